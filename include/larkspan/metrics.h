@@ -1,0 +1,52 @@
+// Every metric of one member, from one read of its file.
+//
+// ScanMember runs all rules of a member kind over a single read of the file
+// and gives exactly what the member's separate methods give: each metric
+// holds its value or the error its method would raise.
+//
+//   auto m = larkspan::ScanMember(larkspan::MemberKind::kForm, "forms/frmMain.frm");
+//   if (auto* lines = std::get_if<std::int32_t>(&m.total_lines)) std::cout << *lines;
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "larkspan/error.h"
+#include "larkspan/string_array.h"
+
+namespace larkspan {
+
+enum class MemberKind { kForm, kClass, kModule, kUserControl };
+
+// A metric's value, or the error that computing it raised.
+template <class T>
+using Outcome = std::variant<T, Error>;
+
+struct MemberMetrics {
+    MemberKind kind = MemberKind::kForm;
+    Outcome<std::string> declared_name{std::string()};
+    Outcome<std::int32_t> total_lines{0};
+    Outcome<std::int32_t> comment_lines{0};
+    Outcome<std::int32_t> blank_lines{0};
+    Outcome<std::int32_t> variables{0};
+    Outcome<std::int32_t> public_procedures{0};
+    Outcome<std::int32_t> private_procedures{0};
+    std::optional<Outcome<std::int32_t>> property_gets;  // classes, user controls
+    std::optional<Outcome<std::int32_t>> property_lets;  // classes, user controls
+    Outcome<std::int32_t> enums{0};
+    std::optional<Outcome<std::int32_t>> types;   // not modules
+    std::optional<Outcome<std::int32_t>> events;  // classes, user controls
+    Outcome<std::int32_t> declared_subs{0};
+    Outcome<std::int32_t> declared_functions{0};
+    std::optional<Outcome<std::int32_t>> controls;   // forms
+    std::optional<Outcome<std::int32_t>> menus;      // forms
+    std::optional<Outcome<StringArray>> components;  // forms
+};
+
+// Scans the member file at path (resolved like every path the system opens).
+// Never throws for a file problem: an open failure is every metric's error.
+MemberMetrics ScanMember(MemberKind kind, const std::string& path);
+
+}  // namespace larkspan

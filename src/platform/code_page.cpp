@@ -1,0 +1,187 @@
+#include "larkspan/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+
+#include "larkspan/error.h"
+#include "platform/stream_decoder.h"
+#include "platform/text_decoding.h"
+
+namespace larkspan {
+namespace {
+
+std::mutex& CodePageMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& CodePageSetting() {
+    static std::string setting = "auto";
+    return setting;
+}
+
+bool IsAuto(std::string_view name) {
+    return name.empty() || name == "auto";
+}
+
+}  // namespace
+
+void SetCodePage(std::string_view name) {
+    std::string chosen = IsAuto(name) ? std::string("auto") : std::string(name);
+    if (chosen != "auto" && platform::IconvCodePageName(chosen).empty())
+        throw PlatformError(kInvalidProcedureCall);
+    std::lock_guard lock(CodePageMutex());
+    CodePageSetting() = std::move(chosen);
+}
+
+std::string CodePage() {
+    std::lock_guard lock(CodePageMutex());
+    return CodePageSetting();
+}
+
+namespace platform {
+
+bool CodePageIsAuto() {
+    return CodePage() == "auto";
+}
+
+std::string IconvCodePageName(std::string_view name) {
+    std::string candidate(name);
+    bool digits_only =
+        !candidate.empty() && candidate.find_first_not_of("0123456789") == std::string::npos;
+    if (digits_only) candidate = "CP" + candidate;
+    iconv_t probe = iconv_open("UTF-8", candidate.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1)) return "";
+    iconv_close(probe);
+    return candidate;
+}
+
+StreamDecoder::StreamDecoder(const std::string& name) {
+    std::string iconv_name = IconvCodePageName(name);
+    handle_ = iconv_name.empty() ? reinterpret_cast<void*>(-1)
+                                 : reinterpret_cast<void*>(iconv_open("UTF-8", iconv_name.c_str()));
+    if (handle_ == reinterpret_cast<void*>(-1)) throw PlatformError(kInvalidProcedureCall);
+}
+
+StreamDecoder::~StreamDecoder() {
+    iconv_close(static_cast<iconv_t>(handle_));
+}
+
+void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) {
+    pending_.append(input);
+    auto cd = static_cast<iconv_t>(handle_);
+    char* in = pending_.data();
+    std::size_t in_left = pending_.size();
+    char chunk[4096];
+    while (in_left > 0) {
+        char* o = chunk;
+        std::size_t o_left = sizeof chunk;
+        std::size_t rc = iconv(cd, &in, &in_left, &o, &o_left);
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL && !last) break;  // a character split across chunks
+        // An undefined or incomplete byte: one replacement character.
+        out.append("\xEF\xBF\xBD");
+        ++in;
+        --in_left;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    pending_.erase(0, pending_.size() - in_left);
+}
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80..0x9F; the five bytes it leaves
+// undefined map to the same code point, as Windows does.
+constexpr std::uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string DecodeWindows1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0xA0) {
+            AppendUtf8(kWindows1252High[c - 0x80], out);
+        } else {
+            AppendUtf8(c, out);
+        }
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if (i + k >= n) return false;
+            auto cc = static_cast<unsigned char>(bytes[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string DecodeText(std::string_view bytes, bool already_utf8) {
+    if (already_utf8) return std::string(bytes);
+    bool ascii = true;
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii || IsValidUtf8(bytes)) return std::string(bytes);
+    return DecodeWindows1252(bytes);
+}
+
+}  // namespace platform
+}  // namespace larkspan

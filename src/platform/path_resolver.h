@@ -1,0 +1,19 @@
+// The one place where a path of the object model becomes a file system path.
+//
+// "\" and "/" both separate. Where a component of the path does not exist
+// exactly, the first entry of its folder in byte order that matches it
+// without regard to ASCII letter case is taken, so a project written on
+// Windows works in a Linux checkout. Nothing is created.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace larkspan::platform {
+
+std::string ResolvePath(std::string_view path);
+
+// True when path names an existing regular file (the About dialog's test).
+bool IsRegularFile(std::string_view path);
+
+}  // namespace larkspan::platform

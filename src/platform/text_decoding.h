@@ -1,0 +1,24 @@
+// Decoding of returned texts (settings, list items, declared names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace larkspan::platform {
+
+// In "auto" mode: UTF-8 when the bytes are valid UTF-8 and hold a
+// non-ASCII byte, otherwise Windows-1252. When the source stream was
+// decoded by an explicit code page (already_utf8), the bytes are returned
+// unchanged.
+std::string DecodeText(std::string_view bytes, bool already_utf8);
+
+// Windows-1252 bytes to UTF-8 (the five undefined bytes map to the same
+// code points).
+std::string DecodeWindows1252(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view bytes);
+
+// True when the process-wide code page is "auto".
+bool CodePageIsAuto();
+
+}  // namespace larkspan::platform
