@@ -571,7 +571,7 @@ def write_huge(out, size, kind, seed):
     for _ in range(8):
         w = Writer()
         for _ in range(10):
-            code.procedure(w, rng.choice(("Public", "Private")), 900)
+            code.procedure(w, rng.choice(("Public", "Private")), 2500)
         chunks.append(w.text().encode("cp1252"))
     written = 0
     lines = 0
