@@ -1,0 +1,216 @@
+#include "platform/text_reader.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "larkspan/code_page.h"
+#include "larkspan/error.h"
+#include "support/temp_dir.h"
+
+namespace larkspan::platform {
+namespace {
+
+using larkspan::testing::ErrorNumberOf;
+using larkspan::testing::TempDir;
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+struct Lines {
+    std::vector<std::string> lines;
+    std::int64_t final_line_number;
+};
+
+Lines ReadLines(const std::string& path) {
+    TextReader reader(path);
+    Lines result;
+    while (!reader.AtEnd()) result.lines.emplace_back(reader.ReadLine());
+    result.final_line_number = reader.LineNumber();
+    return result;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::int64_t line_number;
+};
+
+TEST(TextReader, SplitsEveryKindOfLineEnd) {
+    const SplitCase cases[] = {
+        {"crlf with final break", "a\r\nb\r\n", {"a", "b"}, 3},
+        {"crlf without final break", "a\r\nb", {"a", "b"}, 2},
+        {"lone lf", "a\nb\n", {"a", "b"}, 3},
+        {"lone cr", "a\rb\r", {"a", "b"}, 3},
+        {"mixed", "a\r\n\nb\rc", {"a", "", "b", "c"}, 4},
+        {"empty lines", "\r\n\r\n", {"", ""}, 3},
+        {"byte order mark skipped", "\xEF\xBB\xBFVERSION 5.00\r\n", {"VERSION 5.00"}, 2},
+        {"cr lf counted once", "x\r\n", {"x"}, 2},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        auto got = ReadLines(dir.Write("f.txt", c.bytes));
+        EXPECT_EQ(got.lines, c.lines) << c.name;
+        EXPECT_EQ(got.final_line_number, c.line_number) << c.name;
+    }
+}
+
+TEST(TextReader, CrLfSplitAcrossBufferRefillsIsOneLineEnd) {
+    TempDir dir;
+    // Lines long enough that CR and LF fall on both sides of a refill.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line(static_cast<std::size_t>(37 + i % 101), static_cast<char>('a' + i % 26));
+        expected.push_back(line);
+        bytes += line + "\r\n";
+    }
+    auto got = ReadLines(dir.Write("long.txt", bytes));
+    EXPECT_EQ(got.lines, expected);
+    EXPECT_EQ(got.final_line_number, 3001);
+}
+
+TEST(TextReader, LineLongerThanTheBufferIsWhole) {
+    TempDir dir;
+    std::string huge(1 << 20, 'x');
+    auto got = ReadLines(dir.Write("huge.txt", huge + "\r\nend"));
+    ASSERT_EQ(got.lines.size(), 2u);
+    EXPECT_EQ(got.lines[0], huge);
+    EXPECT_EQ(got.lines[1], "end");
+}
+
+TEST(TextReader, ReadAllAndSkipAllCountLineEnds) {
+    TempDir dir;
+    auto path = dir.Write("f.txt", "one\r\ntwo\rthree\nfour");
+    {
+        TextReader reader(path);
+        reader.ReadLine();
+        EXPECT_EQ(reader.ReadAll(), "two\rthree\nfour");
+        EXPECT_EQ(reader.LineNumber(), 4);
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_EQ(ErrorNumberOf([&] { reader.ReadAll(); }), kInputPastEndOfFile);
+    }
+    {
+        TextReader reader(path);
+        reader.SkipAll();
+        EXPECT_EQ(reader.LineNumber(), 4);
+        EXPECT_EQ(ErrorNumberOf([&] { reader.SkipAll(); }), kInputPastEndOfFile);
+    }
+}
+
+TEST(TextReader, ReadingPastTheEndFails) {
+    TempDir dir;
+    TextReader empty(dir.Write("empty.txt", ""));
+    EXPECT_TRUE(empty.AtEnd());
+    EXPECT_EQ(ErrorNumberOf([&] { empty.ReadLine(); }), kInputPastEndOfFile);
+    EXPECT_EQ(ErrorNumberOf([&] { empty.ReadAll(); }), kInputPastEndOfFile);
+    EXPECT_EQ(ErrorNumberOf([&] { ReadWholeFile(dir.Path("empty.txt")); }), kInputPastEndOfFile);
+}
+
+TEST(TextReader, OpenFailuresHaveThePlatformNumbers) {
+    TempDir dir;
+    dir.Write("file.txt", "x");
+    mkfifo(dir.Path("fifo").c_str(), 0600);
+    symlink("loop2", dir.Path("loop1").c_str());
+    symlink("loop1", dir.Path("loop2").c_str());
+    const struct {
+        std::string path;
+        int number;
+    } cases[] = {
+        {dir.Path("missing.txt"), kFileNotFound},
+        {dir.Path("no/such/folder.txt"), kFileNotFound},
+        {dir.Path("file.txt/below"), kFileNotFound},
+        {"", kPathFileAccessError},
+        {dir.path().string(), kPathFileAccessError},
+        {dir.Path("fifo"), kPathFileAccessError},
+        {"/dev/zero", kPathFileAccessError},
+        {dir.Path("loop1"), kPathFileAccessError},
+        {dir.Path(std::string(10000, 'n')), kPathFileAccessError},
+    };
+    const int before = OpenDescriptors();
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorNumberOf([&] { TextReader reader(c.path); }), c.number)
+            << c.path.substr(0, 80);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(TextReader, ErrorsCarryThePlatformSourceAndText) {
+    try {
+        TextReader reader("/no/such/file.vbp");
+        FAIL() << "opened a missing file";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.source(), "Larkspan");
+        EXPECT_EQ(e.description(), "File not found");
+    }
+}
+
+TEST(TextReader, ClosesTheFileOnEveryPath) {
+    TempDir dir;
+    auto path = dir.Write("f.txt", "a\r\nb\r\n");
+    const int before = OpenDescriptors();
+    {
+        TextReader reader(path);
+        reader.ReadLine();
+    }
+    {
+        TextReader reader(path);
+        reader.Close();
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(TextReader, TwoReadersMayHoldOneFile) {
+    TempDir dir;
+    auto path = dir.Write("f.txt", "a\r\nb\r\n");
+    TextReader first(path);
+    TextReader second(path);
+    EXPECT_EQ(first.ReadLine(), "a");
+    EXPECT_EQ(second.ReadLine(), "a");
+    EXPECT_EQ(first.ReadLine(), "b");
+}
+
+TEST(TextReader, ExplicitCodePageDecodesTheStream) {
+    TempDir dir;
+    // "Größe" in Windows-1252 and a Shift-JIS line whose second byte is a
+    // backslash, which only a stream decode keeps inside its character.
+    auto path = dir.Write("f.txt",
+                          "Gr\xF6\xDF"
+                          "e\r\n\x95\x5C\r\n");
+    SetCodePage("932");
+    std::vector<std::string> lines;
+    {
+        TextReader reader(path);
+        EXPECT_TRUE(reader.Decoded());
+        while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+    }
+    SetCodePage("1252");
+    std::string first_in_1252;
+    {
+        TextReader reader(path);
+        first_in_1252 = std::string(reader.ReadLine());
+    }
+    SetCodePage("auto");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "\xE8\xA1\xA8");  // U+8868
+    EXPECT_EQ(first_in_1252,
+              "Gr\xC3\xB6\xC3\x9F"
+              "e");
+    EXPECT_EQ(ErrorNumberOf([] { SetCodePage("no-such-code-page"); }), kInvalidProcedureCall);
+    EXPECT_EQ(CodePage(), "auto");
+}
+
+}  // namespace
+}  // namespace larkspan::platform
