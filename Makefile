@@ -1,5 +1,6 @@
 # The two entry points README.md names first; each does its own set-up.
 JOBS ?= $(shell nproc)
+SETUP_GROUPS ?= ui html
 BUILD := build/dev
 
 .PHONY: demo test build setup clean format
