@@ -3,13 +3,33 @@
 // registry's own export format ("REGEDIT4", [HKEY_...\Key] sections, @= and
 // "Name"= string values, dword: values, hex(n): for other types).
 //
+//   REGEDIT4
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]
+//   "PATH"="C:\\Program Files\\msinfo32.exe"
+//   "Flags"=dword:00000001
+//
 // Location: the LARKSPAN_REGISTRY environment variable when set, else
 // $XDG_CONFIG_HOME/larkspan/registry.reg (~/.config/... without it), or the
-// path given to the constructor. Every change is written atomically (a
-// temporary file beside it, renamed into place, under a lock).
+// path given to the constructor. A missing file is an empty store. Every
+// change is a read-modify-write under an exclusive lock (flock on
+// "<file>.lock") and is written atomically (a temporary file beside it,
+// flushed and renamed into place), so a reader never sees a half-written
+// file and concurrent writers lose no update.
+//
+// Keys and value names are compared without regard to ASCII letter case and
+// keep the case they were created with. A key path starts with a root
+// (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS,
+// HKEY_CURRENT_CONFIG); its parts are separated by "\" and are never empty.
+//
+// Errors are larkspan::Error: 5 for a malformed key path or name, 70 when
+// the file may not be read or written, 75 for any other failure of the file
+// and for a file that is not in the export format (the description names
+// the file and the line).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +53,30 @@ struct RegistryValue {
                                      // (strings: 8-bit text with its NUL)
     static RegistryValue String(std::string_view text);
     static RegistryValue Dword(std::uint32_t value);
+
+    friend bool operator==(const RegistryValue&, const RegistryValue&) = default;
+};
+
+// The predefined root key handles, as 32-bit values.
+inline constexpr std::uint32_t kHkeyClassesRoot = 0x80000000u;
+inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
+inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
+inline constexpr std::uint32_t kHkeyUsers = 0x80000003u;
+inline constexpr std::uint32_t kHkeyCurrentConfig = 0x80000005u;
+
+// The name of a root key handle ("HKEY_LOCAL_MACHINE"); "" for a handle that
+// is not a root.
+std::string_view RegistryRootName(std::uint32_t root_handle);
+
+// A key opened for reading its values only: the values as they were when the
+// key was opened.
+class RegistryKeyReader {
+  public:
+    std::optional<RegistryValue> Query(std::string_view name) const;
+
+  private:
+    friend class RegistryStore;
+    std::vector<std::pair<std::string, RegistryValue>> values_;
 };
 
 class RegistryStore {
@@ -41,18 +85,49 @@ class RegistryStore {
     explicit RegistryStore(std::string file_path);  // another location
     const std::string& FilePath() const { return path_; }
 
+    // The default location as described above (reads the environment).
+    static std::string DefaultFilePath();
+
     // Keys are full paths such as "HKEY_CLASSES_ROOT\Larkspan.ProjectBasics\CLSID",
     // compared without regard to case. The default value's name is "".
+    // A key exists when it was created, holds values, or has a sub-key; the
+    // roots always exist.
     bool KeyExists(std::string_view key) const;
     std::optional<RegistryValue> Query(std::string_view key, std::string_view name) const;
+    // Opens an existing key for reading values; nullopt when there is no such key.
+    std::optional<RegistryKeyReader> OpenForReading(std::string_view key) const;
+
+    // Set and CreateKey create the key and its parents as needed.
     void Set(std::string_view key, std::string_view name, const RegistryValue& value);
     void CreateKey(std::string_view key);
+    // Removing what is not there changes nothing.
     void DeleteValue(std::string_view key, std::string_view name);
-    // Removes the key and everything below it.
+    // Removes the key and everything below it (a root cannot be removed).
     void DeleteTree(std::string_view key);
 
   private:
     std::string path_;
 };
+
+namespace detail {
+
+// The store's contents: sections in a stable order, parents before children.
+struct RegistryDocument {
+    struct Key {
+        std::string path;  // as created
+        std::vector<std::pair<std::string, RegistryValue>> values;
+    };
+    // Folded path components joined by "\" -> key. Ordered by components.
+    struct PathLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    std::map<std::string, Key, PathLess> keys;
+};
+
+// The export-format text of a document and back (file_name and line in errors).
+std::string FormatRegistryDocument(const RegistryDocument& document);
+RegistryDocument ParseRegistryDocument(std::string_view text, std::string_view file_name);
+
+}  // namespace detail
 
 }  // namespace larkspan::platform
