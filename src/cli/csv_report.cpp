@@ -1,0 +1,127 @@
+#include "cli/csv_report.h"
+
+#include <algorithm>
+#include <string>
+
+namespace larkspan::cli {
+namespace {
+
+// project, kind, key, name, the metrics, error.
+constexpr std::size_t kFixedColumns = 4;
+constexpr std::size_t kColumnCount = kFixedColumns + kMetricColumns.size() + 1;
+
+std::string ErrorCode(const Error& error) {
+    return "E" + std::to_string(error.number());
+}
+
+std::string ErrorText(const Error& error) {
+    return ErrorCode(error) + " " + error.description();
+}
+
+std::string CellText(const MetricCell& cell) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(const Outcome<std::string>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
+            return std::get<std::string>(*value);
+        }
+        std::string operator()(const Outcome<std::int32_t>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
+            return std::to_string(std::get<std::int32_t>(*value));
+        }
+        std::string operator()(const Outcome<StringArray>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
+            std::string joined;
+            for (const std::string& item : std::get<StringArray>(*value).Items()) {
+                if (!joined.empty()) joined += ';';
+                joined += item;
+            }
+            return joined;
+        }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void CsvPrinter::Row(const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out_ << ',';
+        out_ << CsvField(fields[i]);
+    }
+    out_ << "\r\n";
+}
+
+void CsvPrinter::ErrorRow(const std::string& project, std::string_view kind, std::string_view name,
+                          const Error& error) {
+    std::vector<std::string> fields(kColumnCount);
+    fields[0] = project;
+    fields[1] = kind;
+    fields[3] = name;
+    fields.back() = ErrorText(error);
+    Row(fields);
+}
+
+void CsvPrinter::Begin() {
+    std::vector<std::string> header = {"project", "kind", "key", "name"};
+    for (const MetricColumn& column : kMetricColumns) header.emplace_back(column.key);
+    header.emplace_back("error");
+    Row(header);
+}
+
+void CsvPrinter::Project(const ProjectReport& report) {
+    if (report.open_error) {
+        ErrorRow(report.path, "project", "", *report.open_error);
+        return;
+    }
+    for (const Setting& setting : report.settings)
+        if (const auto* error = std::get_if<Error>(&setting.value))
+            ErrorRow(report.path, "project", setting.key, *error);
+    if (const auto* error = std::get_if<Error>(&report.objects))
+        ErrorRow(report.path, "project", "objects", *error);
+    if (const auto* error = std::get_if<Error>(&report.references))
+        ErrorRow(report.path, "project", "references", *error);
+    for (const CollectionReport& collection : report.collections) {
+        const std::string_view kind = KindKey(collection.kind);
+        if (const auto* error = std::get_if<Error>(&collection.members)) {
+            ErrorRow(report.path, kind, "", *error);
+            continue;
+        }
+        for (const MemberReport& member : std::get<std::vector<MemberReport>>(collection.members)) {
+            std::vector<std::string> fields;
+            fields.reserve(kColumnCount);
+            fields.push_back(report.path);
+            fields.emplace_back(kind);
+            fields.push_back(member.key);
+            fields.push_back(member.name);
+            // The error column names each distinct error of the row's metrics.
+            std::vector<std::string> errors;
+            for (std::size_t column = 0; column < kMetricColumns.size(); ++column) {
+                const MetricCell cell = Metric(member.metrics, column);
+                fields.push_back(CellText(cell));
+                if (const Error* error = CellError(cell)) {
+                    std::string text = ErrorText(*error);
+                    if (std::find(errors.begin(), errors.end(), text) == errors.end())
+                        errors.push_back(std::move(text));
+                }
+            }
+            std::string joined;
+            for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
+            fields.push_back(std::move(joined));
+            Row(fields);
+        }
+    }
+}
+
+}  // namespace larkspan::cli

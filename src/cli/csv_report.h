@@ -1,0 +1,37 @@
+// The report as CSV (RFC 4180, CR LF line ends): a header row, then one row
+// per member. A metric the kind lacks is empty, a failed metric reads "E53"
+// (and the row's error column names each distinct error as "E53 File not
+// found"), components are joined with ";". A project, setting, list or collection
+// that failed is one row of kind "project" (or the collection's kind) with
+// the error in the last column as "E53 File not found"; for a setting or a
+// list the name column says which one failed.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/report_sink.h"
+
+namespace larkspan::cli {
+
+// One field, quoted when it holds a comma, a quote, CR or LF.
+std::string CsvField(std::string_view text);
+
+class CsvPrinter : public ReportSink {
+  public:
+    explicit CsvPrinter(std::ostream& out) : out_(out) {}
+    void Begin() override;
+    void Project(const ProjectReport& report) override;
+    void End(const ReportTotals&) override {}
+
+  private:
+    void Row(const std::vector<std::string>& fields);
+    void ErrorRow(const std::string& project, std::string_view kind, std::string_view name,
+                  const Error& error);
+
+    std::ostream& out_;
+};
+
+}  // namespace larkspan::cli

@@ -1,0 +1,137 @@
+#include "cli/json_report.h"
+
+#include <string>
+
+namespace larkspan::cli {
+namespace {
+
+constexpr int kIndent = 2;
+
+template <class Json, class T, class ToJson>
+Json OutcomeJson(const Outcome<T>& outcome, ToJson to_json) {
+    if (const auto* error = std::get_if<Error>(&outcome)) return ErrorJson<Json>(*error);
+    return to_json(std::get<T>(outcome));
+}
+
+template <class Json>
+Json ListJson(const std::vector<std::string>& items) {
+    Json list = Json::array();
+    for (const std::string& item : items) list.push_back(item);
+    return list;
+}
+
+template <class Json>
+Json CellJson(const MetricCell& cell) {
+    struct Visitor {
+        Json operator()(std::monostate) const { return Json(); }
+        Json operator()(const Outcome<std::string>* value) const {
+            return OutcomeJson<Json>(*value, [](const std::string& text) { return Json(text); });
+        }
+        Json operator()(const Outcome<std::int32_t>* value) const {
+            return OutcomeJson<Json>(*value, [](std::int32_t count) { return Json(count); });
+        }
+        Json operator()(const Outcome<StringArray>* value) const {
+            return OutcomeJson<Json>(*value, [](const StringArray& array) {
+                Json list = Json::array();
+                for (const std::string& item : array.Items()) list.push_back(item);
+                return list;
+            });
+        }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+template <class Json>
+Json MemberJson(const MemberReport& member) {
+    Json metrics = Json::object();
+    for (std::size_t column = 0; column < kMetricColumns.size(); ++column) {
+        MetricCell cell = Metric(member.metrics, column);
+        if (std::holds_alternative<std::monostate>(cell)) continue;
+        metrics[std::string(kMetricColumns[column].key)] = CellJson<Json>(cell);
+    }
+    Json json = Json::object();
+    json["key"] = member.key;
+    json["name"] = member.name;
+    json["metrics"] = std::move(metrics);
+    return json;
+}
+
+template <class Json>
+Json SettingJson(const Setting& setting) {
+    if (const auto* error = std::get_if<Error>(&setting.value)) return ErrorJson<Json>(*error);
+    return std::visit([](const auto& value) { return Json(value); },
+                      std::get<SettingValue>(setting.value));
+}
+
+}  // namespace
+
+template <class Json>
+Json ErrorJson(const Error& error) {
+    Json json = Json::object();
+    json["error"] = error.number();
+    json["message"] = error.description();
+    return json;
+}
+
+template <class Json>
+Json ProjectJson(const ProjectReport& report) {
+    Json json = Json::object();
+    json["path"] = report.path;
+    if (report.open_error) {
+        json["error"] = ErrorJson<Json>(*report.open_error);
+        return json;
+    }
+    Json settings = Json::object();
+    for (const Setting& setting : report.settings)
+        settings[std::string(setting.key)] = SettingJson<Json>(setting);
+    json["settings"] = std::move(settings);
+    json["objects"] = OutcomeJson<Json>(report.objects, ListJson<Json>);
+    json["references"] = OutcomeJson<Json>(report.references, ListJson<Json>);
+    for (const CollectionReport& collection : report.collections) {
+        json[std::string(CollectionKey(collection.kind))] =
+            OutcomeJson<Json>(collection.members, [](const std::vector<MemberReport>& members) {
+                Json list = Json::array();
+                for (const MemberReport& member : members) list.push_back(MemberJson<Json>(member));
+                return list;
+            });
+    }
+    return json;
+}
+
+template nlohmann::json ProjectJson<nlohmann::json>(const ProjectReport&);
+template nlohmann::ordered_json ProjectJson<nlohmann::ordered_json>(const ProjectReport&);
+template nlohmann::json ErrorJson<nlohmann::json>(const Error&);
+template nlohmann::ordered_json ErrorJson<nlohmann::ordered_json>(const Error&);
+
+// The document is written piece by piece so that memory holds one project
+// at a time; the bytes equal nlohmann's dump(2) of the whole document.
+void JsonPrinter::Begin() {
+    out_ << "{\n"
+         << std::string(kIndent, ' ') << "\"larkspan\": \"" << kVersion << "\",\n"
+         << std::string(kIndent, ' ') << "\"projects\": [";
+}
+
+void JsonPrinter::Project(const ProjectReport& report) {
+    const std::string text = ProjectJson<nlohmann::ordered_json>(report).dump(
+        kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out_ << (first_ ? "\n" : ",\n");
+    first_ = false;
+    const std::string indent(2 * kIndent, ' ');
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        out_ << indent;
+        out_.write(text.data() + begin, static_cast<std::streamsize>(end - begin));
+        if (end == text.size()) break;
+        out_ << '\n';
+        begin = end + 1;
+    }
+}
+
+void JsonPrinter::End(const ReportTotals&) {
+    if (!first_) out_ << '\n' << std::string(kIndent, ' ');
+    out_ << "]\n}\n";
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,40 @@
+// The command line: raw arguments in, one validated Options out.
+//
+//   ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
+//   if (!parsed.options) return parsed.exit_status;   // help, version or usage error
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace larkspan::cli {
+
+enum class Command { kReport, kAbout, kRegister, kUnregister };
+enum class ReportFormat { kText, kJson, kCsv, kHtml };
+
+struct ReportOptions {
+    ReportFormat format = ReportFormat::kText;
+    std::optional<std::string> output;  // standard output when absent
+    unsigned jobs = 1;
+    std::string code_page = "auto";
+    bool quiet = false;
+    std::vector<std::string> paths;
+};
+
+struct Options {
+    Command command = Command::kReport;
+    ReportOptions report;
+};
+
+struct ParsedCommandLine {
+    std::optional<Options> options;  // absent when the command line was answered already
+    int exit_status = 0;             // then: 0 after help or version, 2 after a usage error
+};
+
+// Help and version texts go to out, usage errors to err.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err);
+
+}  // namespace larkspan::cli

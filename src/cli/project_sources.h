@@ -1,0 +1,45 @@
+// From the PATH arguments to the list of projects to analyse.
+//
+// A PATH is a project file, a project group (".vbg": its "StartupProject="
+// and "Project=" lines, relative to the group's folder) or a directory
+// (every file below it whose extension is ".vbp" in any letter case, in byte
+// order of the path; directory links are not followed and groups found
+// there are not expanded). A project reached twice, by the same real path,
+// is kept at its first place only.
+//
+//   SourceList list = CollectProjects({"legacy/", "tools/All.vbg"});
+//   for (const ProjectSource& source : list.projects) ...
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "larkspan/error.h"
+
+namespace larkspan::cli {
+
+struct ProjectSource {
+    std::string path;            // the "path" the report shows, also the path opened
+    std::optional<Error> error;  // set when the source failed before its project (a group)
+};
+
+struct SourceList {
+    std::vector<ProjectSource> projects;
+    std::vector<std::string> warnings;  // one line each, without "larkspan: "
+};
+
+SourceList CollectProjects(const std::vector<std::string>& arguments);
+
+// The project paths a group file names, in line order, joined to the
+// group's folder as the report shows them. Throws larkspan::Error when the
+// group file cannot be read.
+std::vector<std::string> ReadGroup(const std::string& group_path);
+
+// The project files below a directory, in byte order of their paths, each
+// written as the directory argument, "/", and the path below it. Folders
+// that cannot be read are named in warnings.
+std::vector<std::string> FindProjects(const std::string& directory,
+                                      std::vector<std::string>& warnings);
+
+}  // namespace larkspan::cli

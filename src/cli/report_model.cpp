@@ -1,0 +1,291 @@
+#include "cli/report_model.h"
+
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "larkspan/collections.h"
+#include "larkspan/members.h"
+#include "larkspan/project.h"
+#include "platform/text_decoding.h"
+
+namespace larkspan::cli {
+namespace {
+
+// Runs a reader of the object model and keeps its value or its error.
+template <class T, class Reader>
+Outcome<T> Capture(Reader&& read) {
+    try {
+        return Outcome<T>(std::in_place_index<0>, read());
+    } catch (const Error& error) {
+        return Outcome<T>(std::in_place_index<1>, error);
+    }
+}
+
+using TextReaderFn = std::string (ProjectBasics::*)() const;
+using NumberReaderFn = std::int16_t (ProjectBasics::*)() const;
+
+struct SettingReader {
+    std::string_view key;
+    std::string_view label;
+    TextReaderFn text = nullptr;
+    NumberReaderFn number = nullptr;
+};
+
+// The settings in report order ("type" first).
+const std::array<SettingReader, 23> kSettingReaders = {{
+    {"type", "Type", &ProjectBasics::ProjectType, nullptr},
+    {"title", "Title", &ProjectBasics::GetProjectTitle, nullptr},
+    {"name", "Name", &ProjectBasics::GetProjectName, nullptr},
+    {"startup", "Startup", &ProjectBasics::GetStartUp, nullptr},
+    {"help_file", "Help file", &ProjectBasics::GetHelpFile, nullptr},
+    {"description", "Description", &ProjectBasics::GetProjectDescription, nullptr},
+    {"version_company_name", "Company name", &ProjectBasics::GetVersionCompanyName, nullptr},
+    {"version_file_description", "File description", &ProjectBasics::GetVersionFileDescription,
+     nullptr},
+    {"version_legal_copyright", "Legal copyright", &ProjectBasics::GetVersionLegalCopyright,
+     nullptr},
+    {"version_legal_trademarks", "Legal trademarks", &ProjectBasics::GetVersionLegalTrademarks,
+     nullptr},
+    {"version_product_name", "Product name", &ProjectBasics::GetVersionProductName, nullptr},
+    {"icon_form", "Icon form", &ProjectBasics::GetIconForm, nullptr},
+    {"exe_name32", "Exe name", &ProjectBasics::GetExeName32, nullptr},
+    {"compatible_exe32", "Compatible exe", &ProjectBasics::GetCompatibleEXE32, nullptr},
+    {"major_version", "Major version", nullptr, &ProjectBasics::GetMajorVersion},
+    {"minor_version", "Minor version", nullptr, &ProjectBasics::GetMinorVersion},
+    {"revision_version", "Revision version", nullptr, &ProjectBasics::GetRevisionVersion},
+    {"auto_increment_version", "Auto increment version", nullptr,
+     &ProjectBasics::GetAutoIncrementVersion},
+    {"optimization_type", "Optimization type", nullptr, &ProjectBasics::GetOptimizationType},
+    {"compilation_type", "Compilation type", nullptr, &ProjectBasics::GetCompilationType},
+    {"max_number_of_threads", "Max number of threads", nullptr,
+     &ProjectBasics::GetMaxNumberOfThreads},
+    {"thread_per_object", "Thread per object", nullptr, &ProjectBasics::GetThreadPerObject},
+    {"threading_model", "Threading model", nullptr, &ProjectBasics::GetThreadingModel},
+}};
+
+std::vector<Setting> ReadSettings(const ProjectBasics& project) {
+    std::vector<Setting> settings;
+    settings.reserve(kSettingReaders.size());
+    for (const SettingReader& reader : kSettingReaders) {
+        Setting setting{reader.key, reader.label};
+        setting.value = Capture<SettingValue>([&]() -> SettingValue {
+            if (reader.text != nullptr) return (project.*reader.text)();
+            return std::int32_t{(project.*reader.number)()};
+        });
+        settings.push_back(std::move(setting));
+    }
+    return settings;
+}
+
+std::vector<std::string> ItemsOf(const StringArray& array) {
+    auto items = array.Items();
+    return {items.begin(), items.end()};
+}
+
+// The member's name property as readable text: in "auto" mode the bytes of
+// the project file are decoded like every other returned text.
+std::string DisplayName(const std::string& name) {
+    return platform::DecodeText(name, !platform::CodePageIsAuto());
+}
+
+template <class Collection, class Count, class Name>
+std::vector<MemberReport> ReadMembers(const Collection& collection, Count count, Name name) {
+    std::vector<MemberReport> members;
+    const std::int32_t total = ((*collection).*count)();
+    members.reserve(static_cast<std::size_t>(total));
+    for (std::int32_t position = 1; position <= total; ++position) {
+        auto member = collection->Item(position);
+        // The member at position k carries the key "E" k.
+        members.push_back(
+            {"E" + std::to_string(position), DisplayName(((*member).*name)()), member->ScanAll()});
+    }
+    return members;
+}
+
+CollectionReport ReadCollection(ProjectBasics& project, MemberKind kind) {
+    CollectionReport report{kind};
+    report.members = Capture<std::vector<MemberReport>>([&] {
+        switch (kind) {
+            case MemberKind::kForm:
+                return ReadMembers(project.ProjectForms(), &FormCollection::CountForms,
+                                   &ProjectForm::GetFormName);
+            case MemberKind::kClass:
+                return ReadMembers(project.ProjectClasses(), &ClassCollection::CountClasses,
+                                   &ProjectClass::GetClassName);
+            case MemberKind::kModule:
+                return ReadMembers(project.ProjectModules(), &ModuleCollection::CountModules,
+                                   &ProjectModule::GetModuleName);
+            case MemberKind::kUserControl:
+                break;
+        }
+        return ReadMembers(project.ProjectControls(), &ControlCollection::CountControls,
+                           &ProjectControl::GetControlName);
+    });
+    return report;
+}
+
+}  // namespace
+
+ProjectReport AnalyseProject(const std::string& path) {
+    ProjectReport report;
+    report.path = path;
+    ProjectBasics project;
+    try {
+        project.SetProjectPath(path);
+    } catch (const Error& error) {
+        report.open_error = error;
+        return report;
+    }
+    report.settings = ReadSettings(project);
+    report.objects =
+        Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectObjects()); });
+    report.references =
+        Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectReferences()); });
+    for (std::size_t i = 0; i < kMemberKinds.size(); ++i)
+        report.collections[i] = ReadCollection(project, kMemberKinds[i]);
+    return report;
+}
+
+ProjectReport FailedProject(std::string path, Error error) {
+    ProjectReport report;
+    report.path = std::move(path);
+    report.open_error = std::move(error);
+    return report;
+}
+
+std::string_view KindKey(MemberKind kind) {
+    switch (kind) {
+        case MemberKind::kForm:
+            return "form";
+        case MemberKind::kClass:
+            return "class";
+        case MemberKind::kModule:
+            return "module";
+        case MemberKind::kUserControl:
+            break;
+    }
+    return "user_control";
+}
+
+std::string_view CollectionKey(MemberKind kind) {
+    switch (kind) {
+        case MemberKind::kForm:
+            return "forms";
+        case MemberKind::kClass:
+            return "classes";
+        case MemberKind::kModule:
+            return "modules";
+        case MemberKind::kUserControl:
+            break;
+    }
+    return "user_controls";
+}
+
+std::string_view CollectionTitle(MemberKind kind) {
+    switch (kind) {
+        case MemberKind::kForm:
+            return "Forms";
+        case MemberKind::kClass:
+            return "Classes";
+        case MemberKind::kModule:
+            return "Modules";
+        case MemberKind::kUserControl:
+            break;
+    }
+    return "User controls";
+}
+
+MetricCell Metric(const MemberMetrics& m, std::size_t column) {
+    if (column >= kMetricColumns.size() || !KindHasMetric(m.kind, kMetricColumns[column]))
+        return std::monostate{};
+    auto optional = [](const auto& value) -> MetricCell {
+        if (!value) return std::monostate{};
+        return &*value;
+    };
+    switch (column) {
+        case 0:
+            return &m.declared_name;
+        case 1:
+            return &m.total_lines;
+        case 2:
+            return &m.comment_lines;
+        case 3:
+            return &m.blank_lines;
+        case 4:
+            return &m.variables;
+        case 5:
+            return &m.public_procedures;
+        case 6:
+            return &m.private_procedures;
+        case 7:
+            return optional(m.property_gets);
+        case 8:
+            return optional(m.property_lets);
+        case 9:
+            return &m.enums;
+        case 10:
+            return optional(m.types);
+        case 11:
+            return optional(m.events);
+        case 12:
+            return &m.declared_subs;
+        case 13:
+            return &m.declared_functions;
+        case 14:
+            return optional(m.controls);
+        case 15:
+            return optional(m.menus);
+        case 16:
+            return optional(m.components);
+        default:
+            return std::monostate{};
+    }
+}
+
+const Error* CellError(const MetricCell& cell) {
+    return std::visit(
+        [](const auto& outcome) -> const Error* {
+            if constexpr (std::is_same_v<std::decay_t<decltype(outcome)>, std::monostate>) {
+                return nullptr;
+            } else {
+                return std::get_if<Error>(outcome);
+            }
+        },
+        cell);
+}
+
+std::size_t CountErrors(const ProjectReport& report) {
+    if (report.open_error) return 1;
+    std::size_t errors = 0;
+    for (const Setting& setting : report.settings)
+        if (std::holds_alternative<Error>(setting.value)) ++errors;
+    if (std::holds_alternative<Error>(report.objects)) ++errors;
+    if (std::holds_alternative<Error>(report.references)) ++errors;
+    for (const CollectionReport& collection : report.collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) {
+            ++errors;
+            continue;
+        }
+        for (const MemberReport& member : *members)
+            for (std::size_t column = 0; column < kMetricColumns.size(); ++column)
+                if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
+    }
+    return errors;
+}
+
+void ReportTotals::Add(const ProjectReport& report) {
+    ++projects;
+    errors += CountErrors(report);
+    for (const CollectionReport& collection : report.collections) {
+        const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (list == nullptr) continue;
+        members += list->size();
+        for (const MemberReport& member : *list)
+            if (const auto* count = std::get_if<std::int32_t>(&member.metrics.total_lines))
+                lines += *count;
+    }
+}
+
+}  // namespace larkspan::cli

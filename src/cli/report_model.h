@@ -1,0 +1,145 @@
+// The report model: what `larkspan report` knows about one project, taken
+// from the object model and nothing else. Every printer (text, JSON, CSV,
+// HTML) is a sink of this same model.
+//
+//   ProjectReport report = AnalyseProject("legacy/Inventory.vbp");
+//   if (CountErrors(report) > 0) ...
+//
+// AnalyseProject assigns the project path on the calling thread, so one
+// thread analyses one project at a time (CurrentProjectPath is per thread).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "larkspan/error.h"
+#include "larkspan/metrics.h"
+#include "larkspan/string_array.h"
+
+namespace larkspan::cli {
+
+// A setting's value: the text settings and the project type are texts, the
+// numeric settings Integers.
+using SettingValue = std::variant<std::string, std::int32_t>;
+
+struct Setting {
+    std::string_view key;    // JSON and CSV name ("major_version")
+    std::string_view label;  // text format label ("Major version")
+    Outcome<SettingValue> value{SettingValue{std::string()}};
+};
+
+struct MemberReport {
+    std::string key;   // "E1", "E2", ... in collection order
+    std::string name;  // the member's name property (its file as the project writes it)
+    MemberMetrics metrics;
+};
+
+struct CollectionReport {
+    MemberKind kind = MemberKind::kForm;
+    Outcome<std::vector<MemberReport>> members{std::vector<MemberReport>()};
+};
+
+struct ProjectReport {
+    std::string path;
+    // Set when assigning the project path failed; nothing else is then known.
+    std::optional<Error> open_error;
+    std::vector<Setting> settings;  // "type" first, then the 22 settings in order
+    Outcome<std::vector<std::string>> objects{std::vector<std::string>()};
+    Outcome<std::vector<std::string>> references{std::vector<std::string>()};
+    std::array<CollectionReport, 4> collections;  // forms, classes, modules, user controls
+};
+
+// Analyses one project through the object model on the calling thread.
+ProjectReport AnalyseProject(const std::string& path);
+
+// A report for a path that failed before the project could be read (a group
+// file that cannot be read).
+ProjectReport FailedProject(std::string path, Error error);
+
+// --- Member kinds -----------------------------------------------------------
+
+inline constexpr std::array<MemberKind, 4> kMemberKinds = {
+    MemberKind::kForm, MemberKind::kClass, MemberKind::kModule, MemberKind::kUserControl};
+
+std::string_view KindKey(MemberKind kind);        // "form", "class", "module", "user_control"
+std::string_view CollectionKey(MemberKind kind);  // "forms", "classes", "modules", "user_controls"
+std::string_view CollectionTitle(MemberKind kind);  // "Forms", "Classes", ...
+
+// --- Metrics ----------------------------------------------------------------
+
+enum class MetricType { kText, kCount, kList };
+
+struct MetricColumn {
+    std::string_view key;      // JSON and CSV name
+    std::string_view heading;  // text table heading
+    MetricType type;
+    unsigned kinds;  // bit per MemberKind that has the metric
+};
+
+inline constexpr unsigned KindBit(MemberKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+
+inline constexpr unsigned kAllKinds = 0xFu;
+inline constexpr unsigned kFormsOnly = KindBit(MemberKind::kForm);
+inline constexpr unsigned kWithProperties =
+    KindBit(MemberKind::kClass) | KindBit(MemberKind::kUserControl);
+inline constexpr unsigned kNotModules = kAllKinds & ~KindBit(MemberKind::kModule);
+
+// Every metric of the report, in report order.
+inline constexpr std::array<MetricColumn, 17> kMetricColumns = {{
+    {"declared_name", "Declared name", MetricType::kText, kAllKinds},
+    {"total_lines", "Lines", MetricType::kCount, kAllKinds},
+    {"comment_lines", "Comments", MetricType::kCount, kAllKinds},
+    {"blank_lines", "Blanks", MetricType::kCount, kAllKinds},
+    {"variables", "Variables", MetricType::kCount, kAllKinds},
+    {"public_procedures", "Public", MetricType::kCount, kAllKinds},
+    {"private_procedures", "Private", MetricType::kCount, kAllKinds},
+    {"property_gets", "Gets", MetricType::kCount, kWithProperties},
+    {"property_lets", "Lets", MetricType::kCount, kWithProperties},
+    {"enums", "Enums", MetricType::kCount, kAllKinds},
+    {"types", "Types", MetricType::kCount, kNotModules},
+    {"events", "Events", MetricType::kCount, kWithProperties},
+    {"declared_subs", "Decl subs", MetricType::kCount, kAllKinds},
+    {"declared_functions", "Decl functions", MetricType::kCount, kAllKinds},
+    {"controls", "Controls", MetricType::kCount, kFormsOnly},
+    {"menus", "Menus", MetricType::kCount, kFormsOnly},
+    {"components", "Components", MetricType::kList, kFormsOnly},
+}};
+
+inline constexpr bool KindHasMetric(MemberKind kind, const MetricColumn& column) {
+    return (column.kinds & KindBit(kind)) != 0;
+}
+
+// One metric's outcome inside a MemberMetrics, or monostate when the member
+// does not carry it.
+using MetricCell = std::variant<std::monostate, const Outcome<std::string>*,
+                                const Outcome<std::int32_t>*, const Outcome<StringArray>*>;
+
+MetricCell Metric(const MemberMetrics& metrics, std::size_t column);
+
+// The error inside a metric cell, or nullptr.
+const Error* CellError(const MetricCell& cell);
+
+// --- Counting ---------------------------------------------------------------
+
+// The number of error values in the report of one project.
+std::size_t CountErrors(const ProjectReport& report);
+
+// The running totals a printer shows at the end.
+struct ReportTotals {
+    std::size_t projects = 0;
+    std::size_t members = 0;
+    std::int64_t lines = 0;  // total_lines of every member, errors skipped
+    std::size_t errors = 0;
+
+    void Add(const ProjectReport& report);
+};
+
+}  // namespace larkspan::cli

@@ -1,0 +1,111 @@
+#include "cli/report_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace larkspan::cli {
+namespace {
+
+ProjectReport Analyse(const ProjectSource& source) {
+    if (source.error) return FailedProject(source.path, *source.error);
+    return AnalyseProject(source.path);
+}
+
+// Finished reports waiting for their turn, and the last project started.
+class Board {
+  public:
+    explicit Board(std::size_t count) : slots_(count) {}
+
+    void Started(std::size_t index) {
+        std::lock_guard lock(mutex_);
+        current_ = index;
+        changed_.notify_one();
+    }
+    void Finished(std::size_t index, ProjectReport report) {
+        std::lock_guard lock(mutex_);
+        slots_[index] = std::move(report);
+        changed_.notify_one();
+    }
+    void Failed(std::exception_ptr failure) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = failure;
+        changed_.notify_one();
+    }
+
+    // Waits until the report at index is done (or a worker failed), waking
+    // up now and then so progress can be drawn.
+    std::optional<ProjectReport> Take(std::size_t index, std::size_t& current) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(100),
+                          [&] { return slots_[index].has_value() || failure_; });
+        current = current_;
+        if (failure_) std::rethrow_exception(failure_);
+        if (!slots_[index]) return std::nullopt;
+        std::optional<ProjectReport> report = std::move(slots_[index]);
+        slots_[index].reset();
+        return report;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::optional<ProjectReport>> slots_;
+    std::size_t current_ = 0;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+unsigned DefaultJobs() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs, ReportSink& sink,
+                       ProgressListener* progress) {
+    ReportTotals totals;
+    sink.Begin();
+    Board board(projects.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < projects.size() && !stop; i = next++) {
+                board.Started(i);
+                board.Finished(i, Analyse(projects[i]));
+            }
+        } catch (...) {
+            board.Failed(std::current_exception());
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), projects.size());
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+
+    try {
+        for (std::size_t index = 0; index < projects.size();) {
+            std::size_t current = 0;
+            std::optional<ProjectReport> report = board.Take(index, current);
+            if (progress) progress->Update(index, projects.size(), projects[current].path);
+            if (!report) continue;
+            totals.Add(*report);
+            sink.Project(*report);
+            ++index;
+        }
+    } catch (...) {
+        stop = true;
+        if (progress) progress->Finish();
+        throw;  // the jthreads join on the way out
+    }
+    if (progress) progress->Finish();
+    sink.End(totals);
+    return totals;
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,33 @@
+// Runs the analysis of many projects on worker threads, one project per
+// thread at a time (CurrentProjectPath is per thread), and hands the
+// reports to the sink in list order, each as soon as it and all before it
+// are done. The output is therefore the same for every number of workers.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/project_sources.h"
+#include "cli/report_sink.h"
+
+namespace larkspan::cli {
+
+// Told, on the calling thread, how far the run is.
+class ProgressListener {
+  public:
+    virtual ~ProgressListener() = default;
+    // done of total projects reported; current is a project being read.
+    virtual void Update(std::size_t done, std::size_t total, const std::string& current) = 0;
+    virtual void Finish() = 0;
+};
+
+// Returns the totals of the report. A worker's unexpected exception (not a
+// larkspan::Error, which the report holds) is rethrown here.
+ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs, ReportSink& sink,
+                       ProgressListener* progress = nullptr);
+
+unsigned DefaultJobs();  // the number of cores
+
+}  // namespace larkspan::cli

@@ -1,0 +1,236 @@
+#include "cli/text_report.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace larkspan::cli {
+namespace {
+
+constexpr std::string_view kIndent = "  ";
+constexpr std::string_view kNested = "    ";
+constexpr std::string_view kFailedCell = "error";
+
+// Characters, not bytes: continuation bytes of UTF-8 take no column.
+std::size_t DisplayWidth(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+    }));
+}
+
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string_view MemberNoun(MemberKind kind, std::size_t count) {
+    const bool one = count == 1;
+    switch (kind) {
+        case MemberKind::kForm:
+            return one ? "form" : "forms";
+        case MemberKind::kClass:
+            return one ? "class" : "classes";
+        case MemberKind::kModule:
+            return one ? "module" : "modules";
+        case MemberKind::kUserControl:
+            break;
+    }
+    return one ? "user control" : "user controls";
+}
+
+std::string CellText(const MetricCell& cell) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(const Outcome<std::string>* value) const {
+            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
+            return std::get<std::string>(*value);
+        }
+        std::string operator()(const Outcome<std::int32_t>* value) const {
+            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
+            return std::to_string(std::get<std::int32_t>(*value));
+        }
+        std::string operator()(const Outcome<StringArray>* value) const {
+            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
+            std::string joined;
+            for (const std::string& item : std::get<StringArray>(*value).Items()) {
+                if (!joined.empty()) joined += ", ";
+                joined += item;
+            }
+            return joined;
+        }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+// The failures of one member, one line per distinct error; the metrics are
+// named unless the error struck all of them.
+std::vector<std::string> MemberFailures(const MemberReport& member,
+                                        const std::vector<std::size_t>& columns) {
+    struct Failure {
+        const Error* error;
+        std::vector<std::string_view> metrics;
+    };
+    std::vector<Failure> failures;
+    for (std::size_t column : columns) {
+        const Error* error = CellError(Metric(member.metrics, column));
+        if (error == nullptr) continue;
+        auto same = std::find_if(failures.begin(), failures.end(), [&](const Failure& f) {
+            return f.error->number() == error->number() &&
+                   f.error->description() == error->description();
+        });
+        if (same == failures.end()) same = failures.insert(failures.end(), {error, {}});
+        same->metrics.push_back(kMetricColumns[column].key);
+    }
+    std::vector<std::string> lines;
+    for (const Failure& failure : failures) {
+        std::string line = member.key;
+        if (failure.metrics.size() != columns.size()) {
+            for (std::size_t i = 0; i < failure.metrics.size(); ++i)
+                line += (i == 0 ? " " : ", ") + std::string(failure.metrics[i]);
+        }
+        lines.push_back(line + ": " + ErrorLine(*failure.error, member.name));
+    }
+    return lines;
+}
+
+template <class T>
+std::string SettingText(const Outcome<T>& value, const std::string& context) {
+    if (const auto* error = std::get_if<Error>(&value)) return ErrorLine(*error, context);
+    return std::visit(
+        [](const auto& v) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                return v;
+            else
+                return std::to_string(v);
+        },
+        std::get<SettingValue>(value));
+}
+
+}  // namespace
+
+std::string ErrorLine(const Error& error, std::string_view context) {
+    std::string line = "error " + std::to_string(error.number()) + ": " + error.description();
+    if (!context.empty()) line += " (" + std::string(context) + ")";
+    return line;
+}
+
+void TextTable::Print(std::ostream& out, std::string_view indent) const {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows_) {
+        if (widths.size() < row.size()) widths.resize(row.size(), 0);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    }
+    for (const auto& row : rows_) {
+        std::string line(indent);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::size_t pad = widths[i] - DisplayWidth(row[i]);
+            const bool right = i < numeric_.size() && numeric_[i];
+            const bool last = i + 1 == row.size();
+            if (i > 0) line += "  ";
+            if (right) line.append(pad, ' ');
+            line += row[i];
+            if (!right && !last) line.append(pad, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << '\n';
+    }
+}
+
+void TextPrinter::Project(const ProjectReport& report) {
+    if (!first_) out_ << '\n';
+    first_ = false;
+    out_ << "Project " << report.path << '\n';
+    if (report.open_error) {
+        out_ << kIndent << ErrorLine(*report.open_error, report.path) << '\n';
+        return;
+    }
+    Settings(report);
+    out_ << '\n';
+    List("Objects", report.objects, report.path);
+    List("References", report.references, report.path);
+    for (const CollectionReport& collection : report.collections) {
+        out_ << '\n';
+        Collection(collection, report.path);
+    }
+}
+
+void TextPrinter::Settings(const ProjectReport& report) {
+    TextTable table({false, false});
+    for (const Setting& setting : report.settings)
+        table.AddRow({std::string(setting.label), SettingText(setting.value, report.path)});
+    table.Print(out_, kIndent);
+}
+
+void TextPrinter::List(std::string_view title, const Outcome<std::vector<std::string>>& list,
+                       const std::string& context) {
+    if (const auto* error = std::get_if<Error>(&list)) {
+        out_ << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
+        return;
+    }
+    const auto& items = std::get<std::vector<std::string>>(list);
+    out_ << kIndent << title << " (" << items.size() << ")\n";
+    for (const std::string& item : items) out_ << kNested << item << '\n';
+}
+
+void TextPrinter::Collection(const CollectionReport& collection, const std::string& context) {
+    const std::string_view title = CollectionTitle(collection.kind);
+    if (const auto* error = std::get_if<Error>(&collection.members)) {
+        out_ << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
+        return;
+    }
+    const auto& members = std::get<std::vector<MemberReport>>(collection.members);
+    out_ << kIndent << title << " (" << members.size() << ")\n";
+    if (members.empty()) return;
+
+    std::vector<std::size_t> columns;  // the metrics of this kind
+    for (std::size_t column = 0; column < kMetricColumns.size(); ++column)
+        if (KindHasMetric(collection.kind, kMetricColumns[column])) columns.push_back(column);
+
+    std::vector<bool> numeric = {false, false};
+    std::vector<std::string> heading = {"Key", "Name"};
+    for (std::size_t column : columns) {
+        numeric.push_back(kMetricColumns[column].type == MetricType::kCount);
+        heading.emplace_back(kMetricColumns[column].heading);
+    }
+    TextTable table(std::move(numeric));
+    table.AddRow(std::move(heading));
+
+    std::vector<std::int64_t> sums(columns.size(), 0);
+    std::size_t errors = 0;
+    std::vector<std::string> failures;
+    for (const MemberReport& member : members) {
+        std::vector<std::string> row = {member.key, member.name};
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const MetricCell cell = Metric(member.metrics, columns[i]);
+            row.push_back(CellText(cell));
+            if (CellError(cell) != nullptr) {
+                ++errors;
+            } else if (const auto* count = std::get_if<const Outcome<std::int32_t>*>(&cell)) {
+                sums[i] += std::get<std::int32_t>(**count);
+            }
+        }
+        table.AddRow(std::move(row));
+        for (std::string& line : MemberFailures(member, columns)) failures.push_back(line);
+    }
+
+    std::string label =
+        Counted(members.size(), MemberNoun(collection.kind, 1), MemberNoun(collection.kind, 2));
+    label += ", " + Counted(errors, "error", "errors");
+    std::vector<std::string> totals = {"Total", std::move(label)};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        totals.push_back(kMetricColumns[columns[i]].type == MetricType::kCount
+                             ? std::to_string(sums[i])
+                             : std::string());
+    table.AddRow(std::move(totals));
+    table.Print(out_, kNested);
+    for (const std::string& line : failures) out_ << kNested << line << '\n';
+}
+
+void TextPrinter::End(const ReportTotals& totals) {
+    if (!first_) out_ << '\n';
+    out_ << Counted(totals.projects, "project", "projects") << ", "
+         << Counted(totals.members, "member", "members") << ", "
+         << Counted(static_cast<std::size_t>(totals.lines), "line", "lines") << ", "
+         << Counted(totals.errors, "error", "errors") << '\n';
+}
+
+}  // namespace larkspan::cli
