@@ -1,0 +1,407 @@
+// In-process benchmarks of the member metrics, each against the floor of
+// any scan measured in the same run: a bare open, read to the end and close
+// of the same file.
+//
+//   larkspan_bench                         every benchmark, then the ratio tables
+//   larkspan_bench --lines=5000            members of about 5,000 lines (default 2,000)
+//   larkspan_bench --sweep=1000,10000      the file lengths of the linearity sweep
+//   larkspan_bench --benchmark_filter=scan/ --benchmark_min_time=0.2
+//
+// Families:
+//   baseline/<kind>                  open, read, close
+//   routine/<kind>/<routine>         a routine of the analysis layer
+//   method/<kind>/<method>           the member method behind it
+//   scan/<kind>/ScanMember           every metric from one read
+//   scan/<kind>/separate             every method of the member, one after the other
+//   linearity/baseline/<lines>, linearity/CountVariableDeclarations/<lines>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/routines.h"
+#include "bench_files.h"
+#include "larkspan/members.h"
+#include "larkspan/metrics.h"
+#include "ratio_reporter.h"
+
+namespace larkspan::bench {
+namespace {
+
+constexpr double kSingleMetricTarget = 1.5;  // at most this many times the baseline
+
+using Call = std::function<void()>;
+
+// One metric: the routine and the member method that computes it.
+struct MetricCase {
+    std::string method;
+    std::string routine;
+    Call routine_call;
+    Call method_call;
+};
+
+template <class T>
+void Keep(T&& value) {
+    benchmark::DoNotOptimize(value);
+}
+
+// A member of class M named path, and a call of one of its methods.
+template <class M, class R>
+Call MethodCall(const std::string& path, void (M::*set_name)(std::string), R (M::*method)() const) {
+    auto member = std::make_shared<M>();
+    ((*member).*set_name)(path);
+    return [member, method] { Keep(((*member).*method)()); };
+}
+
+std::vector<MetricCase> FormCases(const std::string& p) {
+    using F = ProjectForm;
+    namespace a = analysis;
+    auto m = [&p](auto method) { return MethodCall(p, &F::SetFormName, method); };
+    return {
+        {"GetTotalLinesInForm", "CountTotalLines", [p] { Keep(a::CountTotalLines(p, true)); },
+         m(&F::GetTotalLinesInForm)},
+        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, true)); },
+         m(&F::GetCommentedLines)},
+        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, true)); },
+         m(&F::GetBlankLines)},
+        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
+         [p] { Keep(a::CountVariableDeclarations(p, true)); }, m(&F::GetTotalVariableDeclarations)},
+        {"GetVBFformName", "ReadFormName", [p] { Keep(a::ReadFormName(p)); },
+         m(&F::GetVBFformName)},
+        {"GetTotalControls", "CountControls", [p] { Keep(a::CountControls(p)); },
+         m(&F::GetTotalControls)},
+        {"GetTotalMenusUsed", "CountMenus", [p] { Keep(a::CountMenus(p)); },
+         m(&F::GetTotalMenusUsed)},
+        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
+         m(&F::GetTotalFunctions)},
+        {"GetPrivateFunctions", "CountPrivateProcedures",
+         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&F::GetPrivateFunctions)},
+        {"GetObjectsOfForm", "ListFormObjects", [p] { Keep(a::ListFormObjects(p)); },
+         m(&F::GetObjectsOfForm)},
+        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
+         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&F::GetTotalEnumDeclarations)},
+        {"GetTotalTypesDeclarations", "CountTypeDeclarations",
+         [p] { Keep(a::CountTypeDeclarations(p)); }, m(&F::GetTotalTypesDeclarations)},
+        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
+         m(&F::GetTotalSubDeclared)},
+        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
+         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&F::GetTotalFunctionsDeclared)},
+    };
+}
+
+// Classes and user controls offer the same metrics under partly different names.
+template <class M, class LinesResult, class NameResult>
+std::vector<MetricCase> ClassLikeCases(const std::string& p, void (M::*set_name)(std::string),
+                                       const char* lines_name, LinesResult (M::*lines)() const,
+                                       const char* name_name, NameResult (M::*name)() const) {
+    namespace a = analysis;
+    auto m = [&p, set_name](auto method) { return MethodCall(p, set_name, method); };
+    return {
+        {lines_name, "CountTotalLines", [p] { Keep(a::CountTotalLines(p, true)); }, m(lines)},
+        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, true)); },
+         m(&M::GetCommentedLines)},
+        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, true)); },
+         m(&M::GetBlankLines)},
+        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
+         [p] { Keep(a::CountVariableDeclarations(p, true)); }, m(&M::GetTotalVariableDeclarations)},
+        {name_name, "ReadAttributeName", [p] { Keep(a::ReadAttributeName(p)); }, m(name)},
+        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
+         m(&M::GetTotalFunctions)},
+        {"GetPrivateFunctions", "CountPrivateProcedures",
+         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&M::GetPrivateFunctions)},
+        {"TotalGetProperties", "CountPropertyGets", [p] { Keep(a::CountPropertyGets(p)); },
+         m(&M::TotalGetProperties)},
+        {"TotalLetProperties", "CountPropertyLets", [p] { Keep(a::CountPropertyLets(p)); },
+         m(&M::TotalLetProperties)},
+        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
+         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&M::GetTotalEnumDeclarations)},
+        {"GetTotalTypesDeclarations", "CountTypeDeclarations",
+         [p] { Keep(a::CountTypeDeclarations(p)); }, m(&M::GetTotalTypesDeclarations)},
+        {"GetTotalEventsDefined", "CountEventDeclarations",
+         [p] { Keep(a::CountEventDeclarations(p)); }, m(&M::GetTotalEventsDefined)},
+        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
+         m(&M::GetTotalSubDeclared)},
+        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
+         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&M::GetTotalFunctionsDeclared)},
+    };
+}
+
+std::vector<MetricCase> ModuleCases(const std::string& p) {
+    using M = ProjectModule;
+    namespace a = analysis;
+    auto m = [&p](auto method) { return MethodCall(p, &M::SetModuleName, method); };
+    return {
+        {"GetTotalLinesInModule", "CountTotalLines", [p] { Keep(a::CountTotalLines(p, false)); },
+         m(&M::GetTotalLinesInModule)},
+        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, false)); },
+         m(&M::GetCommentedLines)},
+        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, false)); },
+         m(&M::GetBlankLines)},
+        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
+         [p] { Keep(a::CountVariableDeclarations(p, false)); },
+         m(&M::GetTotalVariableDeclarations)},
+        {"GetVBModuleName", "ReadAttributeName", [p] { Keep(a::ReadAttributeName(p)); },
+         m(&M::GetVBModuleName)},
+        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
+         m(&M::GetTotalFunctions)},
+        {"GetPrivateFunctions", "CountPrivateProcedures",
+         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&M::GetPrivateFunctions)},
+        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
+         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&M::GetTotalEnumDeclarations)},
+        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
+         m(&M::GetTotalSubDeclared)},
+        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
+         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&M::GetTotalFunctionsDeclared)},
+    };
+}
+
+std::vector<MetricCase> CasesFor(FileKind kind, const std::string& path) {
+    switch (kind) {
+        case FileKind::kForm:
+            return FormCases(path);
+        case FileKind::kClass:
+            return ClassLikeCases(path, &ProjectClass::SetClassName, "GetTotalLinesInClass",
+                                  &ProjectClass::GetTotalLinesInClass, "GetVBClassName",
+                                  &ProjectClass::GetVBClassName);
+        case FileKind::kModule:
+            return ModuleCases(path);
+        case FileKind::kUserControl:
+            return ClassLikeCases(path, &ProjectControl::SetControlName, "GetTotalLinesInControl",
+                                  &ProjectControl::GetTotalLinesInControl, "GetVBControlName",
+                                  &ProjectControl::GetVBControlName);
+    }
+    return {};
+}
+
+MemberKind ToMemberKind(FileKind kind) {
+    switch (kind) {
+        case FileKind::kForm:
+            return MemberKind::kForm;
+        case FileKind::kClass:
+            return MemberKind::kClass;
+        case FileKind::kModule:
+            return MemberKind::kModule;
+        case FileKind::kUserControl:
+            return MemberKind::kUserControl;
+    }
+    return MemberKind::kForm;
+}
+
+// Runs call in the benchmark loop; a thrown error ends the benchmark as failed.
+void Measure(benchmark::State& state, const Call& call, std::int64_t bytes, std::int64_t lines) {
+    for (auto _ : state) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetItemsProcessed(state.iterations() * lines);  // lines per second
+}
+
+void Register(const std::string& name, Call call, std::int64_t bytes, std::int64_t lines) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [call = std::move(call), bytes, lines](benchmark::State& state) {
+                                     Measure(state, call, bytes, lines);
+                                 });
+}
+
+struct Options {
+    int lines = 2000;
+    std::vector<int> sweep{1000, 4000, 16000, 64000, 256000};
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--lines=", 0) == 0) {
+            options.lines = std::atoi(arg.c_str() + 8);
+        } else if (arg.rfind("--sweep=", 0) == 0) {
+            options.sweep.clear();
+            std::stringstream list(arg.substr(8));
+            for (std::string item; std::getline(list, item, ',');)
+                options.sweep.push_back(std::atoi(item.c_str()));
+        } else {
+            std::fprintf(stderr, "larkspan_bench: unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+    if (options.lines < 1) options.lines = 1;
+    return options;
+}
+
+const FileKind kKinds[] = {FileKind::kForm, FileKind::kClass, FileKind::kModule,
+                           FileKind::kUserControl};
+
+// Times in microseconds and ratios, "-" for what did not run.
+std::string Micros(double seconds) {
+    if (seconds < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds * 1e6);
+    return text;
+}
+
+std::string Ratio(double a, double b) {
+    if (a < 0 || b <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", a / b);
+    return text;
+}
+
+const char* Verdict(double a, double b, double limit) {
+    if (a < 0 || b <= 0) return "";
+    return a / b <= limit ? "ok" : "MISSED";
+}
+
+void PrintSingleMetricTable(const RatioReporter& r, BenchFiles& files, const Options& options) {
+    std::printf(
+        "\nSingle metric calls against open + read + close of the same file (target <= %.1fx)\n",
+        kSingleMetricTarget);
+    std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %s\n", "kind", "method", "routine",
+                "base us", "routine us", "x", "method us", "x", "");
+    int missed = 0, measured = 0;
+    for (FileKind kind : kKinds) {
+        const std::string& path = files.Member(kind, options.lines).path;
+        const std::string k = KindName(kind);
+        const double base = r.Seconds("baseline/" + k);
+        for (const MetricCase& c : CasesFor(kind, path)) {
+            const double routine = r.Seconds("routine/" + k + "/" + c.routine);
+            const double method = r.Seconds("method/" + k + "/" + c.method);
+            const double worst = std::max(routine, method);
+            if (worst >= 0 && base > 0) {
+                ++measured;
+                if (worst / base > kSingleMetricTarget) ++missed;
+            }
+            std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %s\n", k.c_str(), c.method.c_str(),
+                        c.routine.c_str(), Micros(base).c_str(), Micros(routine).c_str(),
+                        Ratio(routine, base).c_str(), Micros(method).c_str(),
+                        Ratio(method, base).c_str(), Verdict(worst, base, kSingleMetricTarget));
+        }
+    }
+    std::printf("%d of %d metrics within %.1fx of the baseline\n", measured - missed, measured,
+                kSingleMetricTarget);
+}
+
+void PrintLinearityTable(const RatioReporter& r, BenchFiles& files, const Options& options) {
+    std::printf(
+        "\nCountVariableDeclarations against the file's length (linear: ns per line stays flat)\n");
+    std::printf("%10s %12s %12s %14s %10s %12s\n", "lines", "bytes", "base us", "routine us",
+                "x base", "ns / line");
+    for (int n : options.sweep) {
+        const MemberFile& file = files.Member(FileKind::kModule, n);
+        const double base = r.Seconds("linearity/baseline/" + std::to_string(n));
+        const double routine =
+            r.Seconds("linearity/CountVariableDeclarations/" + std::to_string(n));
+        const auto lines = file.lines;
+        char per_line[32] = "-";
+        if (routine >= 0)
+            std::snprintf(per_line, sizeof per_line, "%.2f",
+                          routine * 1e9 / static_cast<double>(lines));
+        std::printf("%10lld %12lld %12s %14s %10s %12s\n", static_cast<long long>(lines),
+                    static_cast<long long>(file.bytes), Micros(base).c_str(),
+                    Micros(routine).c_str(), Ratio(routine, base).c_str(), per_line);
+    }
+}
+
+void PrintScanTable(const RatioReporter& r) {
+    std::printf("\nScanMember (every metric, one read) against the separate calls\n");
+    std::printf("%-8s %10s %14s %8s %14s %8s %16s\n", "kind", "base us", "ScanMember us", "x base",
+                "separate us", "x base", "separate / scan");
+    for (FileKind kind : kKinds) {
+        const std::string k = KindName(kind);
+        const double base = r.Seconds("baseline/" + k);
+        const double scan = r.Seconds("scan/" + k + "/ScanMember");
+        const double separate = r.Seconds("scan/" + k + "/separate");
+        std::printf("%-8s %10s %14s %8s %14s %8s %16s\n", k.c_str(), Micros(base).c_str(),
+                    Micros(scan).c_str(), Ratio(scan, base).c_str(), Micros(separate).c_str(),
+                    Ratio(separate, base).c_str(), Ratio(separate, scan).c_str());
+    }
+}
+
+int Main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const Options options = ParseOptions(argc, argv);
+    BenchFiles files;
+
+    for (FileKind kind : kKinds) {
+        const MemberFile& file = files.Member(kind, options.lines);
+        const std::string& path = file.path;
+        const std::string k = KindName(kind);
+        const auto bytes = file.bytes;
+        const auto lines = file.lines;
+        Register(
+            "baseline/" + k, [path] { Keep(OpenReadClose(path)); }, bytes, lines);
+        std::vector<MetricCase> cases = CasesFor(kind, path);
+        for (const MetricCase& c : cases) {
+            Register("routine/" + k + "/" + c.routine, c.routine_call, bytes, lines);
+            Register("method/" + k + "/" + c.method, c.method_call, bytes, lines);
+        }
+        const MemberKind member_kind = ToMemberKind(kind);
+        Register(
+            "scan/" + k + "/ScanMember",
+            [path, member_kind] { Keep(ScanMember(member_kind, path)); }, bytes, lines);
+        Register(
+            "scan/" + k + "/separate",
+            [cases] {
+                for (const MetricCase& c : cases) c.method_call();
+            },
+            bytes, lines);
+    }
+
+    for (int n : options.sweep) files.Member(FileKind::kModule, n);
+    auto sweep_file = [&files](benchmark::State& state) -> const MemberFile& {
+        return files.Member(FileKind::kModule, static_cast<int>(state.range(0)));
+    };
+    auto* base =
+        benchmark::RegisterBenchmark("linearity/baseline", [sweep_file](benchmark::State& state) {
+            const MemberFile& file = sweep_file(state);
+            Measure(
+                state, [&file] { Keep(OpenReadClose(file.path)); }, file.bytes, file.lines);
+            state.SetComplexityN(file.lines);
+        });
+    auto* count = benchmark::RegisterBenchmark(
+        "linearity/CountVariableDeclarations", [sweep_file](benchmark::State& state) {
+            const MemberFile& file = sweep_file(state);
+            Measure(
+                state, [&file] { Keep(analysis::CountVariableDeclarations(file.path, false)); },
+                file.bytes, file.lines);
+            state.SetComplexityN(file.lines);
+        });
+    for (int n : options.sweep) {
+        base->Arg(n);
+        count->Arg(n);
+    }
+    base->Complexity(benchmark::oN);
+    count->Complexity(benchmark::oN);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    PrintSingleMetricTable(reporter, files, options);
+    PrintLinearityTable(reporter, files, options);
+    PrintScanTable(reporter);
+    if (reporter.Failures() > 0) {
+        std::printf("\n%d benchmarks failed (a metric raised an error on a generated file)\n",
+                    reporter.Failures());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace larkspan::bench
+
+int main(int argc, char** argv) {
+    return larkspan::bench::Main(argc, argv);
+}
