@@ -1,6 +1,7 @@
 #include "platform/dialog_host.h"
 
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "larkspan/error.h"
@@ -8,11 +9,7 @@
 namespace larkspan::platform {
 namespace {
 
-std::mutex& HandlerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
+std::mutex handler_mutex;
 std::function<void()>& Handler() {
     static std::function<void()> handler;
     return handler;
@@ -21,19 +18,21 @@ std::function<void()>& Handler() {
 }  // namespace
 
 void SetAboutDialogHandler(std::function<void()> handler) {
-    std::lock_guard lock(HandlerMutex());
+    std::lock_guard lock(handler_mutex);
     Handler() = std::move(handler);
 }
 
 void ShowAboutDialog() {
     std::function<void()> handler;
     {
-        std::lock_guard lock(HandlerMutex());
+        std::lock_guard lock(handler_mutex);
         handler = Handler();
     }
     if (!handler)
-        throw Error(kPathFileAccessError, std::string(kPlatformErrorSource),
-                    "The About dialog is not available in this build");
+        throw Error(kDeviceUnavailable, std::string(kPlatformErrorSource),
+                    "Device unavailable (this program has no user interface for the About "
+                    "dialog)");
+    // Called outside the lock: the dialog is modal and may run a long time.
     handler();
 }
 
