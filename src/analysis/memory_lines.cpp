@@ -1,0 +1,24 @@
+#include "analysis/memory_lines.h"
+
+#include "larkspan/error.h"
+
+namespace larkspan::analysis {
+
+MemoryLines::MemoryLines(std::string_view text, bool decoded) : text_(text), decoded_(decoded) {
+    if (text_.starts_with("\xEF\xBB\xBF")) next_ = 3;
+}
+
+std::string_view MemoryLines::ReadLine() {
+    if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
+    const auto begin = next_;
+    const auto end = text_.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+        next_ = text_.size();
+        return text_.substr(begin);
+    }
+    next_ =
+        end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+    return text_.substr(begin, end - begin);
+}
+
+}  // namespace larkspan::analysis

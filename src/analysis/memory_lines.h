@@ -1,0 +1,31 @@
+// Lines of an in-memory text, split as the file reader splits a file: CR LF,
+// a lone LF and a lone CR each end a line, a UTF-8 byte order mark at the
+// start is skipped, and reading past the end fails with error 62. Lets every
+// rule and the fused scan run on text without a file.
+//
+//   MemoryLines lines("Option Explicit\r\nDim a\r\n");
+//   while (!lines.AtEnd()) use(lines.ReadLine());
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace larkspan::analysis {
+
+class MemoryLines {
+  public:
+    // decoded: the text is UTF-8 from an explicit code page (as
+    // platform::TextReader::Decoded()).
+    explicit MemoryLines(std::string_view text, bool decoded = false);
+
+    bool AtEnd() const { return next_ >= text_.size(); }
+    std::string_view ReadLine();
+    bool Decoded() const { return decoded_; }
+
+  private:
+    std::string_view text_;
+    std::size_t next_ = 0;
+    bool decoded_;
+};
+
+}  // namespace larkspan::analysis

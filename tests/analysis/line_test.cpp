@@ -1,0 +1,143 @@
+// Text operations and line tests: spaces are the only thing trimmed, keys
+// ignore letter case, shapes and name keys do not.
+#include "analysis/line.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/memory_lines.h"
+#include "analysis/text_ops.h"
+#include "larkspan/error.h"
+
+namespace larkspan::analysis {
+namespace {
+
+TEST(TextOps, TrimsSpacesOnly) {
+    struct Case {
+        std::string_view text, left, both;
+    } cases[] = {
+        {"  Dim a  ", "Dim a  ", "Dim a"},
+        {"\tDim a\t", "\tDim a\t", "\tDim a\t"},
+        {"  \tx", "\tx", "\tx"},
+        {"    ", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeftTrim(c.text), c.left) << '"' << c.text << '"';
+        EXPECT_EQ(Trim(c.text), c.both) << '"' << c.text << '"';
+    }
+}
+
+TEST(TextOps, KeysIgnoreLetterCase) {
+    struct Case {
+        std::string_view text, key;
+        bool starts, equals;
+    } cases[] = {
+        {"Private Sub", "PRIVATE", true, false},
+        {"private", "PRIVATE", true, true},
+        {"PrIvAtE", "PRIVATE", true, true},
+        {"Priv", "PRIVATE", false, false},
+        {" Private", "PRIVATE", false, false},
+        {"end", "END", true, true},
+        {"End ", "END", true, false},
+        {"\xE9nd", "END", false, false},  // a non-ASCII letter is never a key letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StartsWithKey(c.text, c.key), c.starts) << c.text;
+        EXPECT_EQ(EqualsKey(c.text, c.key), c.equals) << c.text;
+    }
+}
+
+TEST(Line, CommentAndBlankTests) {
+    struct Case {
+        std::string_view text;
+        bool comment, blank;
+    } cases[] = {
+        {"' remark", true, false},    {"    ' remark", true, false},
+        {"\t' remark", false, false}, {"x = 1 ' trailing", false, false},
+        {"Rem remark", false, false}, {"", false, true},
+        {"     ", false, true},       {"\t", false, false},
+        {"  \t  ", false, false},
+    };
+    for (const auto& c : cases) {
+        Line line(c.text);
+        EXPECT_EQ(line.IsComment(), c.comment) << '"' << c.text << '"';
+        EXPECT_EQ(line.IsBlank(), c.blank) << '"' << c.text << '"';
+    }
+}
+
+TEST(Line, WordsEndAtSpacesAndTabs) {
+    struct Case {
+        std::string_view text, first, second, third;
+        bool after_first;
+    } cases[] = {
+        {"Public Enum Colour", "Public", "Enum", "Colour", true},
+        {"   Dim\ta ,b", "Dim", "a", ",b", true},
+        {"Public \t  Declare  Function", "Public", "Declare", "Function", true},
+        {"Enum", "Enum", "", "", false},
+        {"Enum ", "Enum", "", "", true},
+        {"\tEnum X", "", "Enum", "X", true},  // a tab after the spaces: empty first word
+        {"", "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        Line line(c.text);
+        EXPECT_EQ(line.Word(0), c.first) << '"' << c.text << '"';
+        EXPECT_EQ(line.Word(1), c.second) << '"' << c.text << '"';
+        EXPECT_EQ(line.Word(2), c.third) << '"' << c.text << '"';
+        EXPECT_EQ(line.TextFollowsWord(0), c.after_first) << '"' << c.text << '"';
+    }
+}
+
+TEST(Line, ProcedureAndPropertyShapes) {
+    struct Case {
+        std::string_view text;
+        bool procedure, get, let;
+    } cases[] = {
+        {"Public Sub Go()", true, false, false},
+        {"Function F(x) As Long", true, false, false},
+        {")Sub (", true, false, false},  // any order, any place
+        {"Public Function Area( _", false, false, false},
+        {"PUBLIC SUB MAIN()", false, false, false},  // case exact
+        {"Public Property Get Name() As String", false, true, false},
+        {"Private Property Let Name(ByVal v As String)", false, false, true},
+        {"Public Property Set Font(ByVal f As Object)", false, false, false},
+        {"x = 1 ' see Property Get Name()", false, true, false},
+        {"Property Get Sub Function Let ()", true, true, true},
+    };
+    for (const auto& c : cases) {
+        Line line(c.text);
+        EXPECT_EQ(line.HasProcedureShape(), c.procedure) << c.text;
+        EXPECT_EQ(line.HasPropertyShape(PropertyKind::kGet), c.get) << c.text;
+        EXPECT_EQ(line.HasPropertyShape(PropertyKind::kLet), c.let) << c.text;
+    }
+}
+
+TEST(MemoryLines, SplitsAsTheFileReaderDoes) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\rc\r\n\r\n", {"a", "b", "c", ""}},
+        {"\xEF\xBB\xBF"
+         "a",
+         {"a"}},
+        {"", {}},
+        {"\r\n", {""}},
+    };
+    for (const auto& c : cases) {
+        MemoryLines source(c.text);
+        std::vector<std::string_view> lines;
+        while (!source.AtEnd()) lines.push_back(source.ReadLine());
+        EXPECT_EQ(lines, c.lines);
+        try {
+            source.ReadLine();
+            ADD_FAILURE() << "reading past the end must fail";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.number(), kInputPastEndOfFile);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace larkspan::analysis
