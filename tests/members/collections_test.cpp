@@ -211,6 +211,22 @@ std::string RepeatedLines(std::string_view line, int count) {
     return text;
 }
 
+// Positions in a member line are not 16-bit: a ";" or "=" far into a long
+// line is found like any other.
+TEST(Collections, LongMemberLines) {
+    const std::string long_name(40000, 'x');
+    TempDir dir;
+    CurrentProjectScope current(
+        dir.Write("P.vbp", CrLf({"Class=" + long_name + "; c.cls", "Form" + long_name + "=f.frm",
+                                 "Module=m; " + long_name})));
+    ClassCollection classes;
+    FormCollection forms;
+    ModuleCollection modules;
+    EXPECT_EQ(classes.Item(1)->GetClassName(), "c.cls");
+    EXPECT_EQ(forms.Item(1)->GetFormName(), "f.frm");
+    EXPECT_EQ(modules.Item(1)->GetModuleName(), long_name);
+}
+
 // The running number is 16-bit: 32,767 members of one kind load, the
 // 32,768th member line fails the creation with error 6.
 TEST(Collections, RunningNumberLimit) {
