@@ -147,9 +147,15 @@ void TextPrinter::Project(const ProjectReport& report) {
     out_ << '\n';
     List("Objects", report.objects, report.path);
     List("References", report.references, report.path);
+    // A table stands between blank lines; the one-line entries of empty or
+    // failed collections follow each other.
+    bool after_table = true;
     for (const CollectionReport& collection : report.collections) {
-        out_ << '\n';
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        const bool table = members != nullptr && !members->empty();
+        if (table || after_table) out_ << '\n';
         Collection(collection, report.path);
+        after_table = table;
     }
 }
 

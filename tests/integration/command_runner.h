@@ -1,0 +1,74 @@
+// Runs the built `larkspan` command and captures what it did.
+#pragma once
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace larkspan::testing {
+
+struct CommandResult {
+    int status = -1;  // the exit status; 128 + n when signal n ended it
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::filesystem::path directory;    // the working directory (default: the fixtures)
+    bool stderr_is_terminal = false;    // standard error on a pseudo-terminal
+    long file_size_limit = 0;           // bytes a written file may reach (0: no limit)
+    std::filesystem::path stdout_file;  // where standard output goes (not read back)
+};
+
+inline RunOptions InDirectory(std::filesystem::path directory) {
+    RunOptions options;
+    options.directory = std::move(directory);
+    return options;
+}
+inline RunOptions StderrTerminal(bool terminal) {
+    RunOptions options;
+    options.stderr_is_terminal = terminal;
+    return options;
+}
+inline RunOptions WithFileSizeLimit(long bytes) {
+    RunOptions options;
+    options.file_size_limit = bytes;
+    return options;
+}
+inline RunOptions StdoutTo(std::filesystem::path file) {
+    RunOptions options;
+    options.stdout_file = std::move(file);
+    return options;
+}
+
+CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions& options = {});
+
+std::filesystem::path FixturesDir();
+
+// A fresh directory below the system's temporary folder, removed at the end.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// Lines joined with CR LF, each one ended.
+std::string CrLf(const std::vector<std::string>& lines);
+
+// Records of an RFC 4180 text (CR LF record ends). Fails the test on a
+// malformed text.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
+// The "projects" of a JSON report, parsed.
+nlohmann::ordered_json ParseReport(const std::string& text);
+
+}  // namespace larkspan::testing

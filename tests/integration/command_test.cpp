@@ -1,0 +1,231 @@
+// The command as a whole: exit statuses, help, --output, --jobs, progress,
+// directory searches and code pages.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "command_runner.h"
+
+namespace larkspan::testing {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Command, ExitStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"report", "tree/nested/Beta.vbp"}, 0},
+        {{"report", "--format", "json", "tree/nested/Beta.vbp", "tree/Zeta.vbp"}, 0},
+        {{"report", "tree/Alpha.vbp"}, 1},                  // a failed member and setting
+        {{"report", "--format", "csv", "nothere.vbp"}, 1},  // a missing project
+        {{}, 2},
+        {{"report"}, 2},
+        {{"report", "--format", "xml", "tree/Zeta.vbp"}, 2},
+        {{"report", "--jobs", "0", "tree/Zeta.vbp"}, 2},
+        {{"report", "--jobs", "many", "tree/Zeta.vbp"}, 2},
+        {{"report", "--codepage", "no-such-page", "tree/Zeta.vbp"}, 2},
+        {{"report", "--frobnicate", "tree/Zeta.vbp"}, 2},
+        {{"summon", "tree/Zeta.vbp"}, 2},
+        {{"report", "--output", "no/such/folder/out.txt", "tree/Zeta.vbp"}, 2},
+        {{"report", "--output", "tree", "tree/Zeta.vbp"}, 2},  // a directory
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        const CommandResult run = RunLarkspan(c.args);
+        EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+        if (c.status == 2) {
+            EXPECT_NE(run.err, "") << line;
+        }
+    }
+}
+
+TEST(Command, WriteFailureOnStandardOutputIsStatusTwo) {
+    // /dev/full fails every write with ENOSPC.
+    for (const char* format : {"text", "json", "csv", "html"}) {
+        const CommandResult run =
+            RunLarkspan({"report", "--format", format, "tree"}, StdoutTo("/dev/full"));
+        EXPECT_EQ(run.status, 2) << format;
+        EXPECT_NE(run.err.find("cannot write the report"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Command, HelpAndVersion) {
+    const CommandResult help = RunLarkspan({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("report"), std::string::npos);
+    EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+
+    const CommandResult report_help = RunLarkspan({"report", "--help"});
+    EXPECT_EQ(report_help.status, 0);
+    for (const char* text : {"--format", "--output", "--jobs", "--codepage", "--quiet",
+                             "Examples:", "larkspan report --format csv"})
+        EXPECT_NE(report_help.out.find(text), std::string::npos) << text;
+
+    const CommandResult version = RunLarkspan({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("larkspan ") + LARKSPAN_VERSION + "\n");
+}
+
+TEST(Command, JobsGiveTheSameBytes) {
+    // Forty copies of the tree make enough projects for the workers to race.
+    TempDir dir;
+    for (int i = 0; i < 40; ++i)
+        fs::copy(FixturesDir() / "tree", dir.path() / ("copy" + std::to_string(i)),
+                 fs::copy_options::recursive);
+    for (const char* format : {"text", "json", "csv"}) {
+        const CommandResult one = RunLarkspan({"report", "--format", format, "--jobs", "1", "."},
+                                              InDirectory(dir.path()));
+        ASSERT_EQ(one.status, 1) << one.err;
+        for (const char* jobs : {"3", "16"}) {
+            const CommandResult many = RunLarkspan(
+                {"report", "--format", format, "--jobs", jobs, "."}, InDirectory(dir.path()));
+            EXPECT_EQ(many.status, one.status);
+            EXPECT_TRUE(many.out == one.out) << format << " with --jobs " << jobs;
+        }
+    }
+}
+
+TEST(Command, OutputFileIsReplacedOnlyByACompleteReport) {
+    TempDir dir;
+    const fs::path target = dir.path() / "report.json";
+    const std::string old_content = "the previous report\n";
+    const std::string tree = (FixturesDir() / "tree").string();
+    const std::string reference = RunLarkspan({"report", "--format", "json", "tree"}).out;
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        long file_size_limit;
+        int status;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"status 2, wrong usage", {"--codepage", "no-such-page"}, 0, 2, false},
+        {"status 2, the report cannot be written (file size limit)", {}, 1000, 2, false},
+        {"status 1, the report holds errors", {}, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        WriteFile(target, old_content);
+        chmod(target.c_str(), 0640);
+        std::vector<std::string> args = {"report", "--format", "json", "--output", target.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("tree");
+        const CommandResult run = RunLarkspan(args, WithFileSizeLimit(c.file_size_limit));
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.what;
+        // The report in the file is byte for byte what standard output gets.
+        EXPECT_EQ(ReadFile(target), c.replaced ? reference : old_content) << c.what;
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+        EXPECT_EQ(entries, 1u) << c.what << ": no temporary file is left behind";
+    }
+    struct stat info {};
+    stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+}
+
+TEST(Command, OutputCreatesANewFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "new.csv";
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "csv", "-o", target.string(), "tree/nested/Beta.vbp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(target),
+              RunLarkspan({"report", "--format", "csv", "tree/nested/Beta.vbp"}).out);
+}
+
+TEST(Command, ProgressOnlyOnATerminalWithSeveralProjects) {
+    struct Case {
+        std::vector<std::string> args;
+        bool terminal;
+        bool progress;
+    };
+    const Case cases[] = {
+        {{"report", "tree"}, true, true},
+        {{"report", "--quiet", "tree"}, true, false},
+        {{"report", "-q", "tree"}, true, false},
+        {{"report", "tree/Alpha.vbp"}, true, false},  // one project
+        {{"report", "tree"}, false, false},           // not a terminal
+    };
+    for (const Case& c : cases) {
+        const CommandResult run = RunLarkspan(c.args, StderrTerminal(c.terminal));
+        const bool drawn =
+            run.err.find("] ") != std::string::npos && run.err.find("/4 ") != std::string::npos;
+        EXPECT_EQ(drawn, c.progress) << c.args.back() << " terminal=" << c.terminal << "\n"
+                                     << run.err;
+        if (!c.progress) {
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_EQ(run.out.find('\r'), std::string::npos) << "progress never reaches the report";
+    }
+}
+
+TEST(Command, DirectorySearch) {
+    TempDir dir;
+    const fs::path root = dir.path() / "root";
+    WriteFile(root / "b" / "Two.Vbp", CrLf({"Type=Exe", "Name=\"Two\""}));
+    WriteFile(root / "a-side.vbp", CrLf({"Type=Exe", "Name=\"Side\""}));
+    WriteFile(root / "a" / "One.vbp", CrLf({"Type=Exe", "Name=\"One\""}));
+    WriteFile(root / "a" / "Group.vbg", CrLf({"VBGROUP 5.0", "Project=One.vbp"}));
+    WriteFile(dir.path() / "outside" / "Far.vbp", CrLf({"Type=Exe"}));
+    fs::create_directory_symlink("..", root / "a" / "loop");              // a link loop
+    fs::create_directory_symlink(dir.path() / "outside", root / "link");  // not followed
+    fs::create_symlink(root / "a" / "One.vbp", root / "c.vbp");           // One reached twice
+    fs::create_directories(dir.path() / "empty" / "sub");
+
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "json", "root"}, InDirectory(dir.path()));
+    std::vector<std::string> paths;
+    const auto report = ParseReport(run.out);
+    for (const auto& project : report["projects"]) paths.push_back(project["path"]);
+    // Byte order of the whole path: "-" (0x2D) sorts before "/" (0x2F).
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"root/a-side.vbp", "root/a/One.vbp", "root/b/Two.Vbp"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    const CommandResult empty =
+        RunLarkspan({"report", "--format", "json", "empty"}, InDirectory(dir.path()));
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("warning"), std::string::npos);
+    EXPECT_NE(empty.err.find("empty"), std::string::npos);
+    EXPECT_TRUE(ParseReport(empty.out)["projects"].empty());
+}
+
+TEST(Command, CodePage) {
+    TempDir dir;
+    // "Caf" + e-acute: one byte in Windows-1252, two in UTF-8.
+    WriteFile(dir.path() / "Ansi.vbp", "Type=Exe\r\nTitle=\"Caf\xE9\"\r\n");
+    WriteFile(dir.path() / "Utf8.vbp", "Type=Exe\r\nTitle=\"Caf\xC3\xA9\"\r\n");
+    struct Case {
+        const char* code_page;
+        const char* project;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"auto", "Ansi.vbp", "Caf\xC3\xA9"},
+        {"auto", "Utf8.vbp", "Caf\xC3\xA9"},
+        {"1252", "Ansi.vbp", "Caf\xC3\xA9"},
+        {"1252", "Utf8.vbp", "Caf\xC3\x83\xC2\xA9"},  // the two bytes read as two characters
+    };
+    for (const Case& c : cases) {
+        const CommandResult run =
+            RunLarkspan({"report", "--format", "json", "--codepage", c.code_page, c.project},
+                        InDirectory(dir.path()));
+        EXPECT_EQ(ParseReport(run.out)["projects"][0]["settings"]["title"], c.title)
+            << c.code_page << " " << c.project;
+    }
+}
+
+TEST(Command, HtmlFormatIsOnePage) {
+    const CommandResult run = RunLarkspan({"report", "--format", "html", "tree/nested/Beta.vbp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(run.out.find("modBeta"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larkspan::testing

@@ -1,0 +1,170 @@
+// The CSV and text reports on the fixture tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "command_runner.h"
+
+namespace larkspan::testing {
+namespace {
+
+const std::vector<std::string> kCsvHeader = {"project",
+                                             "kind",
+                                             "key",
+                                             "name",
+                                             "declared_name",
+                                             "total_lines",
+                                             "comment_lines",
+                                             "blank_lines",
+                                             "variables",
+                                             "public_procedures",
+                                             "private_procedures",
+                                             "property_gets",
+                                             "property_lets",
+                                             "enums",
+                                             "types",
+                                             "events",
+                                             "declared_subs",
+                                             "declared_functions",
+                                             "controls",
+                                             "menus",
+                                             "components",
+                                             "error"};
+
+std::size_t Column(const std::string& name) {
+    return static_cast<std::size_t>(std::find(kCsvHeader.begin(), kCsvHeader.end(), name) -
+                                    kCsvHeader.begin());
+}
+
+TEST(CsvReport, OneRowPerMemberAndOneRowPerFailure) {
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "csv", "tree/Alpha.vbp", "tree/nested/All.vbg"});
+    const auto records = ParseCsv(run.out);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0], kCsvHeader);
+    for (const auto& record : records) EXPECT_EQ(record.size(), kCsvHeader.size());
+
+    // project, kind, key, name, error of every row, in report order.
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 1; i < records.size(); ++i)
+        rows.push_back(
+            {records[i][0], records[i][1], records[i][2], records[i][3], records[i].back()});
+    const std::vector<std::vector<std::string>> expected = {
+        {"tree/Alpha.vbp", "project", "", "revision_version", "E13 Type mismatch"},
+        {"tree/Alpha.vbp", "form", "E1", "forms\\frmMain.frm", ""},
+        {"tree/Alpha.vbp", "form", "E2", "forms\\frm\"Q\".frm", "E53 File not found"},
+        {"tree/Alpha.vbp", "class", "E1", "classes\\cls,Comma.cls", ""},
+        {"tree/Alpha.vbp", "module", "E1", "modules\\modUtil.bas", ""},
+        {"tree/Alpha.vbp", "user_control", "E1", "controls\\ctlGauge.ctl", ""},
+        {"tree/nested/Beta.vbp", "module", "E1", "modBeta.bas", ""},
+        {"tree/nested/deeper/Gamma.VBP", "class", "E1", "clsGamma.cls", ""},
+        {"tree/nested/Missing.vbp", "project", "", "", "E53 File not found"},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(run.status, 1);
+
+    const auto& form = records[2];
+    EXPECT_EQ(form[Column("total_lines")], "8");
+    EXPECT_EQ(form[Column("property_gets")], "");  // a metric forms lack
+    EXPECT_EQ(form[Column("components")], "MSCOMCTL.OCX");
+    const auto& failed = records[3];
+    EXPECT_EQ(failed[Column("declared_name")], "E53");
+    EXPECT_EQ(failed[Column("components")], "E53");
+    EXPECT_EQ(failed[Column("events")], "");
+    const auto& missing = records.back();
+    for (std::size_t i = 2; i + 1 < missing.size(); ++i) EXPECT_EQ(missing[i], "") << i;
+}
+
+TEST(CsvReport, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    const CommandResult run = RunLarkspan({"report", "--format", "csv", "tree/Alpha.vbp"});
+    // RFC 4180: a field holding a quote or a comma is quoted, quotes doubled.
+    EXPECT_NE(run.out.find(",\"forms\\frm\"\"Q\"\".frm\",E53,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(",\"classes\\cls,Comma.cls\",clsComma,"), std::string::npos);
+    EXPECT_NE(run.out.find("\r\ntree/Alpha.vbp,form,E1,forms\\frmMain.frm,frmMain,8,"),
+              std::string::npos);
+    EXPECT_EQ(run.out.find('\n', 0), run.out.find("\r\n", 0) + 1);  // CR LF record ends
+}
+
+TEST(CsvReport, ComponentsJoinedAndCollectionFailureRow) {
+    TempDir dir;
+    std::vector<std::string> project = {"Type=Exe", "Form=frmTwo.frm"};
+    for (int i = 0; i < 32768; ++i) project.push_back("Module=m; m.bas");
+    WriteFile(dir.path() / "Big.vbp", CrLf(project));
+    WriteFile(dir.path() / "frmTwo.frm",
+              CrLf({"VERSION 5.00", "Object = \"{A}#1.0#0\"; \"ONE.OCX\"",
+                    "Object = \"{B}#1.0#0\"; \"TWO.OCX\"", "Begin VB.Form frmTwo ", "End",
+                    "Attribute VB_Name = \"frmTwo\"", "Option Explicit"}));
+    const auto records = ParseCsv(
+        RunLarkspan({"report", "--format", "csv", "Big.vbp"}, InDirectory(dir.path())).out);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1][Column("components")], "ONE.OCX;TWO.OCX");
+    std::vector<std::string> failure(kCsvHeader.size());
+    failure[0] = "Big.vbp";
+    failure[1] = "module";
+    failure.back() = "E6 Overflow";
+    EXPECT_EQ(records[2], failure);
+}
+
+// --- Text -----------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(TextReport, ErrorsReadAsNumberTextAndPlace) {
+    const CommandResult run = RunLarkspan({"report", "tree/Alpha.vbp", "tree/nested/Missing.vbp"});
+    const std::string expected[] = {
+        "    E2: error 53: File not found (forms\\frm\"Q\".frm)\n",
+        "  Revision version        error 13: Type mismatch (tree/Alpha.vbp)\n",
+        "Project tree/nested/Missing.vbp\n  error 53: File not found (tree/nested/Missing.vbp)\n",
+        "    Total  2 forms, 14 errors",
+    };
+    for (const std::string& text : expected)
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(TextReport, ClosingSummaryCountsProjectsMembersLinesErrors) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"report", "tree/nested/Beta.vbp"}, "1 project, 1 member, 5 lines, 0 errors"},
+        // Alpha: 8 + 10 + 10 + 3 lines; 14 failed metrics of the missing form
+        // and the failed setting; Missing.vbp one more.
+        {{"report", "tree/Alpha.vbp", "tree/nested/Missing.vbp"},
+         "2 projects, 5 members, 31 lines, 16 errors"},
+    };
+    for (const auto& [args, summary] : cases) {
+        const auto lines = Lines(RunLarkspan(args).out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), summary);
+    }
+}
+
+TEST(TextReport, TableColumnsAreAlignedAndTotalled) {
+    const auto lines = Lines(RunLarkspan({"report", "tree/Alpha.vbp"}).out);
+    auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Key") != std::string::npos && line.find("Controls") != std::string::npos;
+    });
+    ASSERT_NE(heading, lines.end());
+    // Numbers are right-aligned under their heading.
+    const std::size_t lines_end = heading->find("Lines") + 5;
+    const std::size_t controls_end = heading->find("Controls") + 8;
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"E1", "8"}, {"E2", "error"}, {"Total", "8"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& row = heading[static_cast<std::ptrdiff_t>(i + 1)];
+        const auto& [key, lines_cell] = rows[i];
+        EXPECT_EQ(row.substr(4, key.size()), key) << row;
+        EXPECT_EQ(row.substr(lines_end - lines_cell.size(), lines_cell.size() + 1),
+                  lines_cell + " ")
+            << row;
+    }
+    const std::string& total = heading[3];
+    EXPECT_EQ(total.substr(controls_end - 1, 2), "2 ") << total;
+}
+
+}  // namespace
+}  // namespace larkspan::testing
