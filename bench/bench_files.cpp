@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -94,6 +95,32 @@ const MemberFile& BenchFiles::Member(FileKind kind, int lines) {
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("the generator failed: " + command);
     return files_[{kind, lines}] = MemberFile{path, FileSize(path), LineCount(path)};
+}
+
+std::size_t OpenReadSplitClose(const std::string& path) {
+    static thread_local std::vector<char> buffer(kBufferSize);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    std::size_t comments = 0;
+    bool at_line_start = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n <= 0) break;
+        const char* p = buffer.data();
+        const char* end = p + n;
+        while (p < end) {
+            if (at_line_start && *p == '\'') ++comments;
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (lf == nullptr) {
+                at_line_start = false;
+                break;
+            }
+            p = static_cast<const char*>(lf) + 1;
+            at_line_start = true;
+        }
+    }
+    ::close(fd);
+    return comments;
 }
 
 std::size_t OpenReadClose(const std::string& path) {

@@ -40,4 +40,10 @@ class BenchFiles {
 // buffer as large as the reader's, close it. Returns the bytes read.
 std::size_t OpenReadClose(const std::string& path);
 
+// A floor for a line-by-line scan: OpenReadClose plus finding each LF with
+// memchr and looking at the first byte of each line (the work of the
+// cheapest rule). Returns the number of lines that begin with "'". It
+// ignores lone CRs, so it is a lower bound, not a reader.
+std::size_t OpenReadSplitClose(const std::string& path);
+
 }  // namespace larkspan::bench

@@ -135,10 +135,11 @@ peak_rss_kb() {
     rm -f "$log"
 }
 
+# print_header TITLE [METHOD]
 print_header() {
     echo
     echo "== $1"
     echo "   machine: $(cores) cores, $(uname -m), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
     echo "   larkspan: $LARKSPAN ($(larkspan_build_type))"
-    echo "   method: warm cache (one run first), output to /dev/null, median of $RUNS alternated runs"
+    echo "   method: ${2:-warm cache (one run first), output to /dev/null, median of $RUNS alternated runs}"
 }

@@ -25,8 +25,8 @@ make_corpus "${dir[base]}" --projects 4 --members 50 --lines 100000 --seed 4
 make_corpus "${dir[files10]}" --projects 4 --members 50 --lines 1000000 --seed 4
 make_corpus "${dir[members10]}" --projects 4 --members 500 --lines 1000000 --seed 4
 
-print_header "peak memory of the report against file size and report size"
-echo "   (peak RSS from /usr/bin/time -v; report = bytes of the JSON report)"
+print_header "peak memory of the report against file size and report size" \
+    "peak RSS of one run from /usr/bin/time -v, output to /dev/null; report = bytes of the JSON report"
 printf '\n   %-12s %8s %10s %12s %12s %16s %16s\n' "corpus" "members" "lines" "MB of files" "report B" "RSS KiB jobs 1" "RSS KiB jobs $JOBS"
 declare -A rss1 rssN
 for k in base files10 members10; do

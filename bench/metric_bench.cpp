@@ -9,6 +9,7 @@
 //
 // Families:
 //   baseline/<kind>                  open, read, close
+//   floor/<kind>                     the same, plus memchr for each LF (what any line scan costs)
 //   routine/<kind>/<routine>         a routine of the analysis layer
 //   method/<kind>/<method>           the member method behind it
 //   scan/<kind>/ScanMember           every metric from one read
@@ -274,6 +275,9 @@ void PrintSingleMetricTable(const RatioReporter& r, BenchFiles& files, const Opt
         const std::string& path = files.Member(kind, options.lines).path;
         const std::string k = KindName(kind);
         const double base = r.Seconds("baseline/" + k);
+        const double floor = r.Seconds("floor/" + k);
+        std::printf("%-8s %-30s %-26s %10s %10s %6s\n", k.c_str(), "(floor: split lines, memchr)",
+                    "", Micros(base).c_str(), Micros(floor).c_str(), Ratio(floor, base).c_str());
         for (const MetricCase& c : CasesFor(kind, path)) {
             const double routine = r.Seconds("routine/" + k + "/" + c.routine);
             const double method = r.Seconds("method/" + k + "/" + c.method);
@@ -341,6 +345,8 @@ int Main(int argc, char** argv) {
         const auto lines = file.lines;
         Register(
             "baseline/" + k, [path] { Keep(OpenReadClose(path)); }, bytes, lines);
+        Register(
+            "floor/" + k, [path] { Keep(OpenReadSplitClose(path)); }, bytes, lines);
         std::vector<MetricCase> cases = CasesFor(kind, path);
         for (const MetricCase& c : cases) {
             Register("routine/" + k + "/" + c.routine, c.routine_call, bytes, lines);
@@ -358,7 +364,8 @@ int Main(int argc, char** argv) {
             bytes, lines);
     }
 
-    for (int n : options.sweep) files.Member(FileKind::kModule, n);
+    // The sweep's files are written when their benchmarks first run, so a
+    // filter that leaves them out does not pay for them.
     auto sweep_file = [&files](benchmark::State& state) -> const MemberFile& {
         return files.Member(FileKind::kModule, static_cast<int>(state.range(0)));
     };
