@@ -1,0 +1,27 @@
+// Conversions between the UTF-8 text of the object model and the UTF-16
+// text of the automation ABI, and the registry's text form of a GUID.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/oleaut/oleaut.h"
+
+namespace larkspan::platform {
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-8 to UTF-16. Bytes that are not valid UTF-8 are read as Windows-1252,
+// so no byte is lost.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals.
+std::string GuidToString(const GUID& guid);
+
+// Accepts the form above in either letter case; nullopt otherwise.
+std::optional<GUID> GuidFromString(std::string_view text);
+
+}  // namespace larkspan::platform
