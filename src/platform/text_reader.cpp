@@ -1,14 +1,11 @@
 #include "platform/text_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
+#include "platform/file_handle.h"
 #include "platform/path_resolver.h"
 #include "platform/stream_decoder.h"
 
@@ -17,34 +14,6 @@ namespace {
 
 constexpr std::size_t kInitialBuffer = 64 * 1024;
 constexpr std::size_t kRawChunk = 16 * 1024;
-
-int OpenErrorNumber(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return kFileNotFound;
-        case EACCES:
-        case EPERM:
-            return kPermissionDenied;
-        default:
-            return kPathFileAccessError;
-    }
-}
-
-// Opens for reading only. O_NONBLOCK keeps a FIFO from blocking the open;
-// anything but a regular file is refused before a byte is read.
-int OpenRegularFile(std::string_view path) {
-    if (path.empty()) throw PlatformError(kPathFileAccessError);
-    std::string resolved = ResolvePath(path);
-    int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw PlatformError(OpenErrorNumber(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw PlatformError(kPathFileAccessError);
-    }
-    return fd;
-}
 
 std::size_t CountLineEnds(std::string_view text, bool& pending_cr) {
     std::size_t count = 0;
@@ -64,7 +33,8 @@ std::size_t CountLineEnds(std::string_view text, bool& pending_cr) {
 
 }  // namespace
 
-TextReader::TextReader(std::string_view path) : fd_(OpenRegularFile(path)) {
+TextReader::TextReader(std::string_view path)
+    : file_(FileHandle::OpenForReading(path.empty() ? std::string() : ResolvePath(path))) {
     try {
         std::string code_page = CodePage();
         if (code_page != "auto") decoder_ = std::make_unique<StreamDecoder>(code_page);
@@ -83,10 +53,7 @@ TextReader::~TextReader() {
 }
 
 void TextReader::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.Close();
 }
 
 bool TextReader::Fill() {
@@ -99,25 +66,19 @@ bool TextReader::Fill() {
     const std::size_t wanted_free = decoder_ ? 4 * kRawChunk : 1;
     if (buffer_.size() - end_ < wanted_free)
         buffer_.resize(std::max(buffer_.size() * 2, end_ + wanted_free));
-    if (fd_ < 0) throw PlatformError(kPathFileAccessError);
-
     for (;;) {
         char* target = decoder_ ? nullptr : buffer_.data() + end_;
         std::size_t room = decoder_ ? kRawChunk : buffer_.size() - end_;
         if (decoder_) raw_.resize(kRawChunk);
-        ssize_t n = ::read(fd_, decoder_ ? raw_.data() : target, room);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw PlatformError(kPathFileAccessError);
-        }
+        std::size_t n = file_.Read(decoder_ ? raw_.data() : target, room);
         if (!decoder_) {
             if (n == 0) eof_ = true;
-            end_ += static_cast<std::size_t>(n);
+            end_ += n;
             return n > 0;
         }
         // Decoded mode: a byte order mark of the raw stream is skipped too.
         std::string decoded;
-        std::string_view input(raw_.data(), static_cast<std::size_t>(n));
+        std::string_view input(raw_.data(), n);
         if (line_number_ == 1 && end_ == 0 && begin_ == 0 && !bom_checked_) {
             bom_checked_ = true;
             if (input.size() >= 3 && input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_handle.h"
+
 namespace larkspan::platform {
 
 class StreamDecoder;
@@ -56,7 +58,7 @@ class TextReader {
     bool Fill();  // false at the end of the file
     void ConsumeLineEnd();
 
-    int fd_ = -1;
+    FileHandle file_;
     std::string buffer_;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last valid byte

@@ -1,0 +1,35 @@
+// The operating system's handle of a file opened for reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace larkspan::platform {
+
+class FileHandle {
+  public:
+    // Opens an existing regular file for reading only; never creates it.
+    // 53 when it does not exist, 70 without permission, 75 for anything
+    // else (a directory, FIFO, device or socket, a link loop, a name too
+    // long), all before a byte is read.
+    static FileHandle OpenForReading(std::string_view resolved_path);
+
+    FileHandle() = default;
+    FileHandle(FileHandle&& other) noexcept : native_(other.native_) { other.native_ = -1; }
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+
+    // Up to size bytes; 0 at the end of the file. 75 on a read error.
+    std::size_t Read(char* buffer, std::size_t size);
+    bool IsOpen() const { return native_ != -1; }
+    void Close();
+
+  private:
+    explicit FileHandle(std::intptr_t native) : native_(native) {}
+    std::intptr_t native_ = -1;
+};
+
+}  // namespace larkspan::platform

@@ -1,0 +1,70 @@
+#include "platform/file_handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "larkspan/error.h"
+
+namespace larkspan::platform {
+namespace {
+
+int OpenErrorNumber(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return kFileNotFound;
+        case EACCES:
+        case EPERM:
+            return kPermissionDenied;
+        default:
+            return kPathFileAccessError;
+    }
+}
+
+}  // namespace
+
+FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
+    if (resolved_path.empty()) throw PlatformError(kPathFileAccessError);
+    std::string path(resolved_path);
+    // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
+    // file is refused before a byte is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw PlatformError(OpenErrorNumber(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw PlatformError(kPathFileAccessError);
+    }
+    return FileHandle(fd);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        native_ = other.native_;
+        other.native_ = -1;
+    }
+    return *this;
+}
+
+std::size_t FileHandle::Read(char* buffer, std::size_t size) {
+    if (native_ == -1) throw PlatformError(kPathFileAccessError);
+    for (;;) {
+        ssize_t n = ::read(static_cast<int>(native_), buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw PlatformError(kPathFileAccessError);
+    }
+}
+
+void FileHandle::Close() {
+    if (native_ != -1) {
+        ::close(static_cast<int>(native_));
+        native_ = -1;
+    }
+}
+
+}  // namespace larkspan::platform

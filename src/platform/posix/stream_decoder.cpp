@@ -1,0 +1,56 @@
+#include "platform/stream_decoder.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "larkspan/error.h"
+
+namespace larkspan::platform {
+
+std::string IconvCodePageName(std::string_view name) {
+    std::string candidate(name);
+    bool digits_only =
+        !candidate.empty() && candidate.find_first_not_of("0123456789") == std::string::npos;
+    if (digits_only) candidate = "CP" + candidate;
+    iconv_t probe = iconv_open("UTF-8", candidate.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1)) return "";
+    iconv_close(probe);
+    return candidate;
+}
+
+StreamDecoder::StreamDecoder(const std::string& name) {
+    std::string iconv_name = IconvCodePageName(name);
+    handle_ = iconv_name.empty() ? reinterpret_cast<void*>(-1)
+                                 : reinterpret_cast<void*>(iconv_open("UTF-8", iconv_name.c_str()));
+    if (handle_ == reinterpret_cast<void*>(-1)) throw PlatformError(kInvalidProcedureCall);
+}
+
+StreamDecoder::~StreamDecoder() {
+    iconv_close(static_cast<iconv_t>(handle_));
+}
+
+void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) {
+    pending_.append(input);
+    auto cd = static_cast<iconv_t>(handle_);
+    char* in = pending_.data();
+    std::size_t in_left = pending_.size();
+    char chunk[4096];
+    while (in_left > 0) {
+        char* o = chunk;
+        std::size_t o_left = sizeof chunk;
+        std::size_t rc = iconv(cd, &in, &in_left, &o, &o_left);
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        if (errno == EINVAL && !last) break;  // a character split across chunks
+        // An undefined or incomplete byte: one replacement character.
+        out.append("\xEF\xBF\xBD");
+        ++in;
+        --in_left;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    pending_.erase(0, pending_.size() - in_left);
+}
+
+}  // namespace larkspan::platform
