@@ -44,6 +44,10 @@ std::string SystemText(int error_number) {
 
 void InstallInterruptCleanup() {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = RemovePendingAndDie;
         sigemptyset(&action.sa_mask);
