@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The About dialog on a real X server (run under xvfb-run at 96 DPI):
+# its title and size, a screenshot, Enter and Esc closing it, and System Info
+# with an empty registry store showing its message box.
+#   about_dialog_xvfb.sh DRIVER ARTIFACT_DIR
+set -euo pipefail
+driver=$1
+artifacts=$2
+mkdir -p "$artifacts"
+log=$artifacts/driver.log
+export LARKSPAN_REGISTRY=$artifacts/empty-registry.reg
+rm -f "$LARKSPAN_REGISTRY"
+
+fail() { echo "FAIL: $*" >&2; echo "--- driver output:" >&2; cat "$log" >&2 || true; exit 1; }
+
+"$driver" 3 >"$log" 2>&1 &
+driver_pid=$!
+trap 'kill "$driver_pid" 2>/dev/null || true' EXIT
+
+# Waits (up to 20 s) for a visible window whose name matches $1; prints its id.
+find_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 ||
+    fail "no window named $1"
+}
+# Waits (up to 20 s) for the driver to report its n-th return from About.
+wait_for_return() {
+  for _ in $(seq 200); do
+    grep -q "^About returned $1\$" "$log" && return 0
+    kill -0 "$driver_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "About did not return a ${1}th time"
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+    sleep 0.1
+  done
+  fail "window $1 is still shown"
+}
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# 1. The dialog: title, client size, the etched rule, a screenshot.
+about=$(find_window '^About Larkspan$')
+[ "$(xdotool getwindowname "$about")" = "About Larkspan" ] || fail "title"
+geometry=$(xwininfo -id "$about")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+[ "$width" = 382 ] && [ "$height" = 237 ] || fail "size ${width}x${height}, expected 382x237"
+sleep 0.5  # let it draw
+import -window "$about" "$artifacts/about-dialog.png"
+# Grey (128) above white (255): the etched rule between texts and buttons.
+grey=$(pixel "$artifacts/about-dialog.png" 100 163)
+white=$(pixel "$artifacts/about-dialog.png" 100 164)
+case "$grey" in *128,128,128*|"gray(128)"|"grey(128)"|"srgb(50"*) ;; *) fail "rule's grey line is $grey";; esac
+case "$white" in *255,255,255*|white|"gray(255)"|"srgb(100"*) ;; *) fail "rule's white line is $white";; esac
+echo "dialog ${width}x${height}, screenshot $artifacts/about-dialog.png"
+
+# 2. Enter closes it and About returns.
+xdotool windowfocus --sync "$about"
+xdotool key Return
+wait_for_return 1
+wait_gone "$about"
+echo "Enter: About returned"
+
+# 3. Esc closes it the next time.
+about=$(find_window '^About Larkspan$')
+xdotool windowfocus --sync "$about"
+xdotool key Escape
+wait_for_return 2
+wait_gone "$about"
+echo "Esc: About returned"
+
+# 4. System Info with an empty store: the message box, the dialog stays open.
+about=$(find_window '^About Larkspan$')
+# The middle of cmdSysInfo (4260, 3075, 1245, 345 twips).
+xdotool mousemove --window "$about" 325 216 click 1
+box=$(find_window '^Larkspan$')
+sleep 0.3
+import -window "$box" "$artifacts/sysinfo-message.png"
+echo "message box shown, screenshot $artifacts/sysinfo-message.png"
+grep -q "About returned 3" "$log" && fail "About returned while the message box was up"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_gone "$box"
+xwininfo -id "$about" | grep -q 'Map State: IsViewable' || fail "the dialog closed with the message box"
+xdotool windowfocus --sync "$about"
+xdotool key Escape
+wait_for_return 3
+
+wait "$driver_pid" || fail "driver exited with $?"
+trap - EXIT
+[ ! -e "$LARKSPAN_REGISTRY" ] || fail "System Info wrote the registry store"
+echo "PASS"
