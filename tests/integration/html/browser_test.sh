@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Browser test of the HTML report: renders each JSON fixture to a page, opens
+# it in headless Chromium inside a harness (check_page.js compares the DOM
+# with the JSON, clicks the table headers, and looks at phone width), then
+# saves desktop and phone screenshots and a print PDF as artifacts.
+#
+#   browser_test.sh RENDER_TOOL SOURCE_DIR ARTIFACT_DIR [LARKSPAN EXAMPLE.vbp]
+#
+# With LARKSPAN and a project file, the example project is checked end to end
+# too: `larkspan report --format json` gives the expected values and
+# `--format html` the page. Exits 77 (skipped) when Chromium is not
+# installed; set LARKSPAN_CHROMIUM to use another binary.
+set -u
+
+render=$1
+source_dir=$2
+artifacts=$3
+larkspan=${4:-}
+example=${5:-}
+
+browser=${LARKSPAN_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+if [ -z "$browser" ] || [ ! -x "$browser" ]; then
+    echo "SKIPPED: Chromium is not installed; install it with 'apt-get install chromium'" \
+         "(or 'scripts/setup.sh html') to run the browser test of the HTML report."
+    exit 77
+fi
+
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+profile=$(mktemp -d "${TMPDIR:-/tmp}/larkspan-chromium.XXXXXX")
+trap 'rm -rf "$profile"' EXIT
+
+# A fresh profile each run, nothing fetched in the background; the harness
+# reads the page in its iframes through file: URLs.
+flags=(--headless --disable-gpu --disable-background-networking --disable-component-update
+       --disable-sync --disable-extensions --disable-default-apps --no-first-run
+       --no-default-browser-check --hide-scrollbars --mute-audio
+       --user-data-dir="$profile" --allow-file-access-from-files)
+[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
+
+chromium() {
+    timeout 120 "$browser" "${flags[@]}" "$@" 2>>"$artifacts/chromium.log"
+}
+
+total_passed=0
+total_failed=0
+
+# The harness: the page at desktop and at phone width, the JSON, the checks.
+write_harness() {
+    local dir=$1
+    { printf 'window.EXPECTED = '; cat "$dir/report.json"; printf ';\n'; } >"$dir/expected.js"
+    cp "$source_dir/check_page.js" "$dir/check_page.js"
+    cat >"$dir/harness.html" <<'EOF'
+<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>report page checks</title></head>
+<body>
+<pre id="results">the checks did not run</pre>
+<iframe id="desktop" src="page.html" width="1280" height="900"></iframe>
+<iframe id="phone" src="page.html" width="390" height="900"></iframe>
+<script src="expected.js"></script>
+<script src="check_page.js"></script>
+</body></html>
+EOF
+}
+
+run_case() {
+    local name=$1 dir="$artifacts/$1"
+    local started=$SECONDS
+    write_harness "$dir"
+    chromium --dump-dom "file://$dir/harness.html" >"$dir/dom.html"
+    # The results as text: the <pre> of the dumped DOM, entities undone.
+    sed -n '/<pre id="results">/,/<\/pre>/p' "$dir/dom.html" |
+        sed -e 's/<pre id="results">//' -e 's/<\/pre>.*//' \
+            -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e 's/&amp;/\&/g' >"$dir/results.txt"
+    local passed failed
+    passed=$(grep -c '^ok - ' "$dir/results.txt")
+    failed=$(grep -c '^not ok - ' "$dir/results.txt")
+    if ! grep -q '^summary ' "$dir/results.txt"; then
+        echo "$name: the checks did not finish (see $dir/dom.html)"
+        failed=$((failed + 1))
+    fi
+    grep '^not ok - ' "$dir/results.txt" | sed "s/^/$name: /"
+
+    # Artifacts: the whole page at both widths, and as printed.
+    local desktop_height phone_height
+    desktop_height=$(sed -n 's/^height desktop \([0-9]*\)$/\1/p' "$dir/results.txt")
+    phone_height=$(sed -n 's/^height phone \([0-9]*\)$/\1/p' "$dir/results.txt")
+    chromium --window-size="1280,${desktop_height:-3000}" \
+        --screenshot="$artifacts/$name-desktop.png" "file://$dir/page.html" >/dev/null
+    chromium --window-size="390,${phone_height:-6000}" \
+        --screenshot="$artifacts/$name-phone.png" "file://$dir/page.html" >/dev/null
+    chromium --no-pdf-header-footer --print-to-pdf="$artifacts/$name-print.pdf" \
+        "file://$dir/page.html" >/dev/null
+    for shot in "$name-desktop.png" "$name-phone.png" "$name-print.pdf"; do
+        if [ ! -s "$artifacts/$shot" ]; then
+            echo "$name: no $shot was made"
+            failed=$((failed + 1))
+        fi
+    done
+    echo "$name: $passed passed, $failed failed ($((SECONDS - started)) s)"
+    total_passed=$((total_passed + passed))
+    total_failed=$((total_failed + failed))
+}
+
+for fixture in normal hostile; do
+    mkdir -p "$artifacts/$fixture"
+    cp "$source_dir/$fixture.json" "$artifacts/$fixture/report.json"
+    if ! "$render" "$artifacts/$fixture/report.json" "$artifacts/$fixture/page.html"; then
+        echo "$fixture: the page could not be rendered"
+        total_failed=$((total_failed + 1))
+        continue
+    fi
+    run_case "$fixture"
+done
+
+if [ -n "$larkspan" ] && [ -n "$example" ]; then
+    dir="$artifacts/example"
+    mkdir -p "$dir"
+    # Exit status 1 only says the report holds an error value: still a page.
+    "$larkspan" report --format json "$example" >"$dir/report.json"
+    json_status=$?
+    "$larkspan" report --format html "$example" >"$dir/page.html"
+    html_status=$?
+    if [ "$json_status" -gt 1 ] || [ "$html_status" -ne "$json_status" ]; then
+        echo "example: larkspan report failed (json $json_status, html $html_status)"
+        total_failed=$((total_failed + 1))
+    else
+        run_case example
+    fi
+fi
+
+echo "artifacts in $artifacts"
+echo "browser: $total_passed passed, $total_failed failed"
+[ "$total_failed" -eq 0 ]

@@ -1,0 +1,329 @@
+// Checks a rendered report page against the JSON it was drawn from.
+// Loaded by the harness page that browser_test.sh writes: the page under
+// test is in two iframes (desktop and phone width), the JSON is
+// window.EXPECTED. Results go into <pre id="results"> as "ok - ..." and
+// "not ok - ..." lines, which the script reads from Chromium's --dump-dom.
+(function () {
+  'use strict';
+  var lines = [];
+  var passed = 0;
+  var failed = 0;
+
+  function check(condition, what, detail) {
+    if (condition) {
+      passed += 1;
+      lines.push('ok - ' + what);
+    } else {
+      failed += 1;
+      lines.push('not ok - ' + what + (detail === undefined ? '' : ': ' + detail));
+    }
+  }
+  function same(actual, expected, what) {
+    check(actual === expected, what,
+          'got ' + JSON.stringify(actual) + ', want ' + JSON.stringify(expected));
+  }
+
+  // ---- What the page should show for a JSON value (docs: the page's rules).
+  var KINDS = ['forms', 'classes', 'modules', 'user_controls'];
+  function isErr(v) { return v !== null && typeof v === 'object' && !Array.isArray(v) && 'error' in v; }
+  function errText(e) { return 'error ' + e.error + (e.message ? ': ' + e.message : ''); }
+  function isInt(v) { return typeof v === 'number' && Number.isInteger(v); }
+  function grouped(n) { return n.toLocaleString('en-US', {maximumFractionDigits: 0}); }
+  function shown(v) {
+    if (isErr(v)) return errText(v);
+    if (isInt(v)) return grouped(v);
+    if (typeof v === 'string') return v === '' ? '—' : v;
+    if (Array.isArray(v)) return v.length ? v.map(shown).join(', ') : '—';
+    if (v === null || v === undefined) return '—';
+    return JSON.stringify(v);
+  }
+  function percent(part, whole) { return whole > 0 ? (100 * part / whole).toFixed(1) + '%' : '—'; }
+  function baseName(path) { return String(path || '').split(/[\\/]/).pop(); }
+  function titleOf(project, index) {
+    var s = project.settings || {};
+    if (typeof s.title === 'string' && s.title) return s.title;
+    if (typeof s.name === 'string' && s.name) return s.name;
+    return baseName(project.path) || 'Project ' + index;
+  }
+  function versionOf(settings) {
+    if (isErr(settings)) return '?';
+    return ['major_version', 'minor_version', 'revision_version'].map(function (k) {
+      var v = settings ? settings[k] : undefined;
+      if (isErr(v)) return '?';
+      return isInt(v) && v !== -1 ? String(v) : '—';
+    }).join('.');
+  }
+  function membersOf(project) {
+    var all = [];
+    KINDS.forEach(function (kind) {
+      if (Array.isArray(project[kind])) project[kind].forEach(function (m) { all.push({kind: kind, m: m}); });
+    });
+    return all;
+  }
+  function wholeError(m) {
+    if (isErr(m)) return m;
+    if (m && isErr(m.metrics)) return m.metrics;
+    return null;
+  }
+  function metric(m, key) {
+    var whole = wholeError(m);
+    if (whole) return whole;
+    return m && m.metrics ? m.metrics[key] : undefined;
+  }
+
+  // ---- The checks.
+  function checkSafety(win, doc, name) {
+    same(win.__pwned, undefined, name + ': no script from the data ran');
+    same(doc.querySelectorAll('script').length, 1, name + ': the page has its one script');
+    same(doc.querySelectorAll('img,iframe,object,embed,link,base,form,input').length, 0,
+         name + ': no element that loads or submits anything');
+    var handlers = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('*'), function (el) {
+      Array.prototype.forEach.call(el.attributes, function (a) {
+        if (/^on/i.test(a.name)) handlers.push(el.tagName + '[' + a.name + ']');
+      });
+    });
+    same(handlers.join(' '), '', name + ': no event-handler attributes');
+    var outside = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('[href],[src],[xlink\\:href]'), function (el) {
+      var href = el.getAttribute('href') || el.getAttribute('src') || '';
+      if (href.charAt(0) !== '#') outside.push(href);
+    });
+    same(outside.join(' '), '', name + ': every link stays in the page');
+    var policy = doc.querySelector('meta[http-equiv="Content-Security-Policy"]');
+    check(policy && /default-src 'none'/.test(policy.content), name + ': content security policy');
+  }
+
+  function checkCards(doc, report) {
+    var projects = report.projects || [];
+    same(doc.querySelectorAll('article.card').length, projects.length, 'one card per project');
+    projects.forEach(function (project, i) {
+      var n = i + 1;
+      var card = doc.querySelector('article.card[data-project="' + n + '"]');
+      var where = 'card ' + n;
+      if (!card) { check(false, where + ' exists'); return; }
+      same(card.querySelector('.card-title').textContent, titleOf(project, n), where + ' title');
+      same(card.querySelector('.path').textContent, String(project.path || ''), where + ' path');
+      if (isErr(project.error)) {
+        same(card.querySelector('.card-error').textContent, errText(project.error), where + ' error');
+        return;
+      }
+      same(card.querySelector('.version').textContent, versionOf(project.settings), where + ' version');
+      KINDS.forEach(function (kind) {
+        var c = project[kind];
+        var want = Array.isArray(c) ? grouped(c.length) : isErr(c) ? '⚠' : '—';
+        same(card.querySelector('[data-kind="' + kind + '"] .count').textContent, want,
+             where + ' ' + kind + ' count');
+        if (isErr(c)) {
+          var notes = Array.prototype.map.call(card.querySelectorAll('.card-note'),
+                                               function (li) { return li.textContent; });
+          check(notes.some(function (t) { return t.indexOf(errText(c)) >= 0; }),
+                where + ' ' + kind + ' error noted', notes.join(' | '));
+        }
+      });
+      var total = 0, t = 0, c = 0, b = 0;
+      membersOf(project).forEach(function (x) {
+        var lines = metric(x.m, 'total_lines'), com = metric(x.m, 'comment_lines'), bl = metric(x.m, 'blank_lines');
+        if (isInt(lines)) total += lines;
+        if (isInt(lines) && isInt(com) && isInt(bl)) { t += lines; c += com; b += bl; }
+      });
+      same(card.querySelector('.total-lines').textContent, grouped(total), where + ' total lines');
+      same(card.querySelector('.comment-ratio').textContent, percent(c, t), where + ' comment ratio');
+      same(card.querySelector('.blank-ratio').textContent, percent(b, t), where + ' blank ratio');
+    });
+  }
+
+  function checkCharts(doc, report) {
+    (report.projects || []).forEach(function (project, i) {
+      if (isErr(project.error)) return;
+      var section = doc.getElementById('project-' + (i + 1));
+      var where = 'project ' + (i + 1);
+      var members = membersOf(project);
+      var chart = section.querySelector('figure[data-chart="lines"]');
+      var numbers = [], errors = 0;
+      members.forEach(function (x) {
+        var v = metric(x.m, 'total_lines');
+        if (isInt(v)) numbers.push(v);
+        else if (isErr(v)) errors += 1;
+      });
+      numbers.sort(function (a, b) { return b - a; });
+      var bars = chart.querySelectorAll('rect.bar');
+      same(bars.length, numbers.length, where + ' lines chart: one bar per member with a number');
+      var labels = Array.prototype.map.call(bars, function (bar) {
+        var text = bar.nextElementSibling;
+        return text && text.classList.contains('bar-value') ? text.textContent : '(no label)';
+      });
+      same(labels.join(' '), numbers.map(grouped).join(' '),
+           where + ' lines chart: each bar labelled with its number, largest first');
+      var widths = Array.prototype.map.call(bars, function (bar) { return bar.getBoundingClientRect().width; });
+      check(widths.every(function (w, k) { return k === 0 || w <= widths[k - 1] + 0.5; }) &&
+            (widths.length === 0 || widths[0] > 100),
+            where + ' lines chart: bars drawn to scale', widths.join(','));
+      same(chart.querySelectorAll('.bar-error').length, errors, where + ' lines chart: error members marked');
+      same(chart.querySelectorAll('text.label-error').length, errors, where + ' lines chart: error labels');
+
+      var forms = members.filter(function (x) { return x.kind === 'forms'; });
+      var formChart = section.querySelector('figure[data-chart="controls"]');
+      if (forms.length) {
+        var want = 0;
+        forms.forEach(function (x) {
+          if (isInt(metric(x.m, 'controls'))) want += 1;
+          if (isInt(metric(x.m, 'menus'))) want += 1;
+        });
+        same(formChart ? formChart.querySelectorAll('rect.bar').length : -1, want,
+             where + ' controls and menus chart: a bar per number');
+      } else {
+        same(formChart, null, where + ' no form chart without forms');
+      }
+      check(section.querySelector('figure[data-chart="split"]') !== null, where + ' split chart');
+      check(section.querySelector('figure[data-chart="procedures"]') !== null, where + ' procedures chart');
+    });
+  }
+
+  function checkTables(doc, report) {
+    (report.projects || []).forEach(function (project, i) {
+      if (isErr(project.error)) return;
+      var n = i + 1;
+      KINDS.forEach(function (kind) {
+        var where = 'project ' + n + ' ' + kind;
+        var c = project[kind];
+        var block = doc.querySelector('#project-' + n + ' .kind-block[data-kind="' + kind + '"]');
+        if (isErr(c)) {
+          same(block.querySelector('.block-error').textContent, errText(c), where + ': collection error in place');
+          return;
+        }
+        if (!Array.isArray(c) || c.length === 0) return;
+        var table = block.querySelector('table');
+        var rows = table.tBodies[0].rows;
+        same(rows.length, c.length, where + ': a row per member');
+        var mismatches = [];
+        c.forEach(function (m, r) {
+          var row = rows[r];
+          if (!row) return;
+          var key = row.querySelector('[data-metric="key"]').textContent;
+          if (key !== shown(m.key)) mismatches.push(r + ' key ' + key);
+          var name = row.querySelector('[data-metric="name"]').textContent;
+          if (name !== shown(m.name)) mismatches.push(r + ' name ' + name);
+          var across = row.querySelector('[data-metric="*"]');
+          if (across) {
+            var whole = wholeError(m);
+            var first = whole || (m.metrics && m.metrics[Object.keys(m.metrics)[0]]);
+            if (!isErr(first) || across.textContent !== errText(first)) mismatches.push(r + ' row error ' + across.textContent);
+            if (!whole) {
+              Object.keys(m.metrics).forEach(function (k) {
+                if (!isErr(m.metrics[k]) || errText(m.metrics[k]) !== across.textContent) mismatches.push(r + ' ' + k + ' not the row error');
+              });
+            }
+            return;
+          }
+          Object.keys(m.metrics || {}).forEach(function (k) {
+            var cell = row.querySelector('[data-metric="' + k + '"]');
+            var text = cell ? cell.textContent : '(no cell)';
+            if (text !== shown(m.metrics[k])) mismatches.push(r + ' ' + k + ' ' + text + ' != ' + shown(m.metrics[k]));
+          });
+        });
+        same(mismatches.join('; '), '', where + ': every cell equals the JSON');
+      });
+    });
+  }
+
+  function sortColumn(table, label) {
+    var heads = table.tHead.rows[0].cells;
+    for (var k = 0; k < heads.length; k++) {
+      if (heads[k].textContent.replace(/\s+/g, ' ').trim() === label) return k;
+    }
+    return -1;
+  }
+  function columnKeys(table, column) {
+    return Array.prototype.map.call(table.tBodies[0].rows, function (row) {
+      var cell = row.cells[column];
+      return cell && cell.hasAttribute('data-sort') ? cell.getAttribute('data-sort') : null;
+    });
+  }
+  function ordered(keys, numeric, ascending) {
+    var seenNull = false;
+    for (var k = 0; k < keys.length; k++) {
+      if (keys[k] === null) { seenNull = true; continue; }
+      if (seenNull) return false;  // a value after an error
+      if (k === 0 || keys[k - 1] === null) continue;
+      var a = keys[k - 1], b = keys[k];
+      var order = numeric ? Number(a) - Number(b) : a.localeCompare(b, undefined, {numeric: true, sensitivity: 'base'});
+      if (ascending ? order > 0 : order < 0) return false;
+    }
+    return true;
+  }
+  function checkSorting(doc) {
+    var tables = Array.prototype.filter.call(doc.querySelectorAll('table.sortable'), function (t) {
+      return t.tBodies[0].rows.length >= 2 && sortColumn(t, 'Lines') >= 0;
+    });
+    check(tables.length > 0, 'a sortable table with two rows or more');
+    tables.forEach(function (table) {
+      var where = 'sorting ' + (table.getAttribute('data-kind') || table.getAttribute('data-table')) +
+                  ' of project ' + (table.getAttribute('data-project') || '-');
+      var lines = sortColumn(table, 'Lines');
+      var th = table.tHead.rows[0].cells[lines];
+      var before = table.tBodies[0].rows.length;
+      var footer = table.tFoot ? table.tFoot.rows[0].textContent : '';
+      th.querySelector('button').click();
+      same(th.getAttribute('aria-sort'), 'descending', where + ': first click on Lines sorts largest first');
+      check(ordered(columnKeys(table, lines), true, false), where + ': rows in descending order, errors last',
+            columnKeys(table, lines).join(','));
+      th.querySelector('button').click();
+      same(th.getAttribute('aria-sort'), 'ascending', where + ': second click reverses');
+      check(ordered(columnKeys(table, lines), true, true), where + ': rows in ascending order, errors last',
+            columnKeys(table, lines).join(','));
+      var nameColumn = sortColumn(table, table.getAttribute('data-table') === 'portfolio' ? 'Project' : 'Name');
+      var nameHead = table.tHead.rows[0].cells[nameColumn];
+      nameHead.querySelector('button').click();
+      same(nameHead.getAttribute('aria-sort'), 'ascending', where + ': a text column sorts A to Z first');
+      same(th.getAttribute('aria-sort'), null, where + ': only one column marked sorted');
+      check(ordered(columnKeys(table, nameColumn), false, true), where + ': rows by name',
+            columnKeys(table, nameColumn).join(','));
+      same(table.tBodies[0].rows.length, before, where + ': no row lost');
+      same(table.tFoot ? table.tFoot.rows[0].textContent : '', footer, where + ': totals stay below');
+    });
+  }
+
+  function checkPhone(win, doc) {
+    var width = win.innerWidth;
+    check(doc.documentElement.scrollWidth <= width + 1, 'phone width: nothing wider than the screen',
+          doc.documentElement.scrollWidth + ' > ' + width);
+    var wide = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('article.card, figure.chart, .table-wrap'), function (el) {
+      var box = el.getBoundingClientRect();
+      if (box.right > width + 1) wide.push(el.className + ' ' + Math.round(box.right));
+    });
+    same(wide.join(', '), '', 'phone width: cards, charts and tables fit');
+    var small = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('svg text, td, .card-title'), function (el) {
+      var size = parseFloat(win.getComputedStyle(el).fontSize);
+      if (size < 10) small.push(el.tagName + ' ' + size);
+    });
+    same(small.slice(0, 5).join(', '), '', 'phone width: text stays readable (10px or more)');
+  }
+
+  window.addEventListener('load', function () {
+    var out = document.getElementById('results');
+    try {
+      var report = window.EXPECTED;
+      var desktop = document.getElementById('desktop');
+      var phone = document.getElementById('phone');
+      var dw = desktop.contentWindow, dd = desktop.contentDocument;
+      var pw = phone.contentWindow, pd = phone.contentDocument;
+      check(dd && dd.querySelector('.page') !== null, 'the page loaded');
+      checkSafety(dw, dd, 'desktop');
+      checkSafety(pw, pd, 'phone');
+      checkCards(dd, report);
+      checkCharts(dd, report);
+      checkTables(dd, report);
+      checkPhone(pw, pd);
+      lines.push('height desktop ' + dd.documentElement.scrollHeight);
+      lines.push('height phone ' + pd.documentElement.scrollHeight);
+      checkSorting(dd);  // last: it reorders the rows
+    } catch (e) {
+      check(false, 'the checks ran to the end', e && e.stack ? e.stack : String(e));
+    }
+    lines.push('summary ' + passed + ' passed, ' + failed + ' failed');
+    out.textContent = lines.join('\n');
+  });
+})();
