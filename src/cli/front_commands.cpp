@@ -1,31 +1,59 @@
 // `larkspan about`, `register` and `unregister`: thin calls into the ui and
 // automation libraries, present when the build has them.
 #include "cli/commands.h"
+#include "cli/text_report.h"
 #include "larkspan/error.h"
 #include "larkspan/project.h"
+
+#if defined(LARKSPAN_HAVE_UI)
+#include "ui/about_dialog.h"
+#endif
+#if defined(LARKSPAN_HAVE_AUTOMATION)
+#include "automation/registration.h"
+#include "platform/registry_store.h"
+#endif
 
 namespace larkspan::cli {
 
 RunResult RunAboutCommand(std::ostream& err) {
 #if defined(LARKSPAN_HAVE_UI)
     try {
+        ui::InstallAboutDialog();
         ProjectBasics().About();
         return RunResult::kClean;
     } catch (const Error& error) {
-        err << "larkspan: error " << error.number() << ": " << error.description() << '\n';
+        err << "larkspan: " << ErrorLine(error, "") << '\n';
         return RunResult::kReportHasErrors;
     }
 #else
-    err << "larkspan: this build has no About dialog\n";
+    err << "larkspan: this build has no About dialog (it needs FLTK 1.3)\n";
     return RunResult::kUsageError;
 #endif
 }
 
 RunResult RunRegistrationCommand(bool register_server, std::ostream& out, std::ostream& err) {
+#if defined(LARKSPAN_HAVE_AUTOMATION)
+    const std::string server = automation::BuiltServerPath();
+    try {
+        const std::string store = platform::RegistryStore().FilePath();
+        if (register_server) {
+            automation::RegisterServer(server);
+            out << "Registered " << server << " in " << store << '\n';
+        } else {
+            automation::UnregisterServer();
+            out << "Removed the registration from " << store << '\n';
+        }
+        return RunResult::kClean;
+    } catch (const Error& error) {
+        err << "larkspan: " << ErrorLine(error, register_server ? server : "") << '\n';
+        return RunResult::kReportHasErrors;
+    }
+#else
     (void)register_server;
     (void)out;
     err << "larkspan: this build has no automation server\n";
     return RunResult::kUsageError;
+#endif
 }
 
 }  // namespace larkspan::cli

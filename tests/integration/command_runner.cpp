@@ -85,6 +85,12 @@ CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions
                          static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        for (const auto& [name, value] : options.environment) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
         execv(argv[0], argv.data());
         ChildFail("execv");
     }

@@ -19,6 +19,8 @@ struct RunOptions {
     bool stderr_is_terminal = false;    // standard error on a pseudo-terminal
     long file_size_limit = 0;           // bytes a written file may reach (0: no limit)
     std::filesystem::path stdout_file;  // where standard output goes (not read back)
+    // Variables set ("NAME", "value") or, with an empty value, removed.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 inline RunOptions InDirectory(std::filesystem::path directory) {
@@ -39,6 +41,12 @@ inline RunOptions WithFileSizeLimit(long bytes) {
 inline RunOptions StdoutTo(std::filesystem::path file) {
     RunOptions options;
     options.stdout_file = std::move(file);
+    return options;
+}
+
+inline RunOptions WithEnvironment(std::vector<std::pair<std::string, std::string>> variables) {
+    RunOptions options;
+    options.environment = std::move(variables);
     return options;
 }
 

@@ -220,6 +220,33 @@ TEST(Command, CodePage) {
     }
 }
 
+TEST(Command, RegisterAndUnregisterTheAutomationServer) {
+    TempDir dir;
+    const std::string store = (dir.path() / "registry.reg").string();
+    const auto env = WithEnvironment({{"LARKSPAN_REGISTRY", store}});
+    const CommandResult registered = RunLarkspan({"register"}, env);
+#if defined(LARKSPAN_HAVE_AUTOMATION)
+    EXPECT_EQ(registered.status, 0) << registered.err;
+    EXPECT_NE(ReadFile(store).find("liblarkspan-automation.so"), std::string::npos);
+    const CommandResult removed = RunLarkspan({"unregister"}, env);
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(ReadFile(store).find("liblarkspan-automation.so"), std::string::npos);
+#else
+    EXPECT_EQ(registered.status, 2);
+#endif
+}
+
+TEST(Command, AboutWithoutADisplayFailsWithItsError) {
+    const CommandResult run =
+        RunLarkspan({"about"}, WithEnvironment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
+#if defined(LARKSPAN_HAVE_UI)
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("error 68: Device unavailable"), std::string::npos) << run.err;
+#else
+    EXPECT_EQ(run.status, 2);
+#endif
+}
+
 TEST(Command, HtmlFormatIsOnePage) {
     const CommandResult run = RunLarkspan({"report", "--format", "html", "tree/nested/Beta.vbp"});
     EXPECT_EQ(run.status, 0);
