@@ -28,9 +28,21 @@ namespace larkspan::analysis {
 // and before a comment apostrophe.
 std::int32_t CountDeclarationItems(std::string_view line);
 
-// True when word is one of PRIVATE, PUBLIC, GLOBAL (any case).
-inline bool IsVisibilityWord(std::string_view word) {
-    return EqualsKey(word, "PRIVATE") || EqualsKey(word, "PUBLIC") || EqualsKey(word, "GLOBAL");
+// PRIVATE, PUBLIC and GLOBAL.
+inline bool IsVisibility(Keyword keyword) {
+    return keyword == Keyword::kPrivate || keyword == Keyword::kPublic ||
+           keyword == Keyword::kGlobal;
+}
+
+// The index of the key word of a declaration line: 0 when the first word is
+// the key, 1 when the first word is a visibility word (PUBLIC alone when
+// public_only) and the second is the key; -1 otherwise.
+inline int DeclarationKeyIndex(const Line& line, Keyword key, bool public_only) {
+    const Keyword first = line.KeywordAt(0);
+    if (first == key) return 0;
+    const bool visibility = public_only ? first == Keyword::kPublic : IsVisibility(first);
+    if (visibility && line.KeywordAt(1) == key) return 1;
+    return -1;
 }
 
 // From the first code line on (header skip): a line whose first word is DIM
@@ -44,9 +56,9 @@ class VariableDeclarationsRule {
 
     void Feed(const Line& line) {
         if (!skip_.IsCode(line)) return;
-        const auto first = line.Word(0);
-        if (EqualsKey(first, "DIM") || EqualsKey(first, "CONST") ||
-            (IsVisibilityWord(first) && !IsNonVariableWord(line.Word(1))))
+        const Keyword first = line.KeywordAt(0);
+        if (first == Keyword::kDim || first == Keyword::kConst ||
+            (IsVisibility(first) && !DeclaresNoVariable(line.KeywordAt(1))))
             count_ = platform::Add32(count_, CountDeclarationItems(line.Raw()));
     }
     bool Done() const { return false; }
@@ -56,7 +68,22 @@ class VariableDeclarationsRule {
     }
 
   private:
-    static bool IsNonVariableWord(std::string_view word);
+    // The second words after which a visibility word starts no variable.
+    static bool DeclaresNoVariable(Keyword second) {
+        switch (second) {
+            case Keyword::kSub:
+            case Keyword::kFunction:
+            case Keyword::kProperty:
+            case Keyword::kDeclare:
+            case Keyword::kEvent:
+            case Keyword::kEnum:
+            case Keyword::kType:
+            case Keyword::kStatic:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     HeaderSkip skip_;
     std::int32_t count_ = 0;
@@ -71,20 +98,22 @@ enum class DeclarationKind { kEnum, kType, kEvent };
 class DeclarationRule {
   public:
     using Result = std::int16_t;
-    explicit DeclarationRule(DeclarationKind kind) : kind_(kind) {}
+    explicit DeclarationRule(DeclarationKind kind)
+        : key_(kind == DeclarationKind::kEnum   ? Keyword::kEnum
+               : kind == DeclarationKind::kType ? Keyword::kType
+                                                : Keyword::kEvent),
+          public_only_(kind == DeclarationKind::kEvent) {}
 
     void Feed(const Line& line) {
-        const int key = KeyWordIndex(line);
+        const int key = DeclarationKeyIndex(line, key_, public_only_);
         if (key >= 0 && line.TextFollowsWord(key)) count_ = platform::Increment16(count_);
     }
     bool Done() const { return false; }
     Result Finish() const { return count_; }
 
   private:
-    // The index of the key word on a counted line's word list, or -1.
-    int KeyWordIndex(const Line& line) const;
-
-    DeclarationKind kind_;
+    Keyword key_;
+    bool public_only_;
     std::int16_t count_ = 0;
 };
 
@@ -96,54 +125,20 @@ enum class DeclaredProcedureKind { kSub, kFunction };
 class DeclaredProcedureRule {
   public:
     using Result = std::int16_t;
-    explicit DeclaredProcedureRule(DeclaredProcedureKind kind) : kind_(kind) {}
+    explicit DeclaredProcedureRule(DeclaredProcedureKind kind)
+        : kind_(kind == DeclaredProcedureKind::kSub ? Keyword::kSub : Keyword::kFunction) {}
 
-    void Feed(const Line& line);
+    void Feed(const Line& line) {
+        const int declare = DeclarationKeyIndex(line, Keyword::kDeclare, false);
+        if (declare >= 0 && line.TextFollowsWord(declare) && line.KeywordAt(declare + 1) == kind_)
+            count_ = platform::Increment16(count_);
+    }
     bool Done() const { return false; }
     Result Finish() const { return count_; }
 
   private:
-    DeclaredProcedureKind kind_;
+    Keyword kind_;
     std::int16_t count_ = 0;
 };
-
-// The index of the word key on the line: 0 when the first word is key, 1
-// when the first is a visibility word accepted by visibility and the second
-// is key; -1 otherwise.
-template <class VisibilityTest>
-int KeyWordAfterVisibility(const Line& line, std::string_view key, VisibilityTest visibility) {
-    const auto first = line.Word(0);
-    if (EqualsKey(first, key)) return 0;
-    if (visibility(first) && EqualsKey(line.Word(1), key)) return 1;
-    return -1;
-}
-
-inline int DeclarationRule::KeyWordIndex(const Line& line) const {
-    switch (kind_) {
-        case DeclarationKind::kEnum:
-            return KeyWordAfterVisibility(line, "ENUM", IsVisibilityWord);
-        case DeclarationKind::kType:
-            return KeyWordAfterVisibility(line, "TYPE", IsVisibilityWord);
-        case DeclarationKind::kEvent:
-            return KeyWordAfterVisibility(
-                line, "EVENT", [](std::string_view word) { return EqualsKey(word, "PUBLIC"); });
-    }
-    return -1;
-}
-
-inline void DeclaredProcedureRule::Feed(const Line& line) {
-    const int declare = KeyWordAfterVisibility(line, "DECLARE", IsVisibilityWord);
-    if (declare < 0 || !line.TextFollowsWord(declare)) return;
-    const auto kind = line.Word(declare + 1);
-    if (EqualsKey(kind, kind_ == DeclaredProcedureKind::kSub ? "SUB" : "FUNCTION"))
-        count_ = platform::Increment16(count_);
-}
-
-inline bool VariableDeclarationsRule::IsNonVariableWord(std::string_view word) {
-    for (std::string_view key :
-         {"SUB", "FUNCTION", "PROPERTY", "DECLARE", "EVENT", "ENUM", "TYPE", "STATIC"})
-        if (EqualsKey(word, key)) return true;
-    return false;
-}
 
 }  // namespace larkspan::analysis

@@ -27,6 +27,46 @@ namespace larkspan::analysis {
 
 enum class PropertyKind { kGet, kLet };
 
+// The keywords the declaration rules look for as words.
+enum class Keyword : std::uint8_t {
+    kNone,
+    kDim,
+    kConst,
+    kPrivate,
+    kPublic,
+    kGlobal,
+    kEnum,
+    kType,
+    kEvent,
+    kDeclare,
+    kSub,
+    kFunction,
+    kProperty,
+    kStatic,
+};
+
+// The keyword a word is, without regard to letter case; kNone for any other.
+inline Keyword ClassifyWord(std::string_view word) {
+    struct Entry {
+        std::string_view key;
+        Keyword keyword = Keyword::kNone;
+    };
+    // By length, so most words are told apart by their size alone.
+    static constexpr Entry kBySize[][3] = {
+        /* 3 */ {{"DIM", Keyword::kDim}, {"SUB", Keyword::kSub}, {}},
+        /* 4 */ {{"ENUM", Keyword::kEnum}, {"TYPE", Keyword::kType}, {}},
+        /* 5 */ {{"CONST", Keyword::kConst}, {"EVENT", Keyword::kEvent}, {}},
+        /* 6 */
+        {{"PUBLIC", Keyword::kPublic}, {"GLOBAL", Keyword::kGlobal}, {"STATIC", Keyword::kStatic}},
+        /* 7 */ {{"PRIVATE", Keyword::kPrivate}, {"DECLARE", Keyword::kDeclare}, {}},
+        /* 8 */ {{"FUNCTION", Keyword::kFunction}, {"PROPERTY", Keyword::kProperty}, {}},
+    };
+    if (word.size() < 3 || word.size() > 8) return Keyword::kNone;
+    for (const Entry& entry : kBySize[word.size() - 3])
+        if (EqualsKey(word, entry.key)) return entry.keyword;
+    return Keyword::kNone;
+}
+
 class Line {
   public:
     static constexpr int kMaxWords = 3;
@@ -54,6 +94,12 @@ class Line {
         return raw_.substr(word.begin, word.end - word.begin);
     }
 
+    // The keyword the index-th word is (see ClassifyWord).
+    Keyword KeywordAt(int index) const {
+        const auto known = keywords_[static_cast<std::size_t>(index)];
+        return known != kUnknownKeyword ? static_cast<Keyword>(known) : ClassifyWordAt(index);
+    }
+
     // True when a space or tab follows the index-th word on the line, that
     // is, when the word does not end the line.
     bool TextFollowsWord(int index) const { return FindWord(index).end < raw_.size(); }
@@ -78,6 +124,7 @@ class Line {
 
   private:
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    static constexpr std::uint8_t kUnknownKeyword = 0xFF;
     enum class Tri : std::uint8_t { kUnknown, kNo, kYes };
     static Tri ToTri(bool value) { return value ? Tri::kYes : Tri::kNo; }
     static bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -86,6 +133,9 @@ class Line {
         std::size_t begin = 0;
         std::size_t end = 0;
     };
+
+    // Works out and keeps the keyword of the index-th word.
+    Keyword ClassifyWordAt(int index) const;
 
     std::size_t Lead() const {
         if (lead_ == kUnknown) lead_ = raw_.size() - LeftTrim(raw_).size();
@@ -124,6 +174,8 @@ class Line {
     mutable std::size_t lead_ = kUnknown;
     mutable std::size_t trimmed_end_ = kUnknown;
     mutable std::array<Span, kMaxWords> words_{};
+    mutable std::array<std::uint8_t, kMaxWords> keywords_{kUnknownKeyword, kUnknownKeyword,
+                                                          kUnknownKeyword};
     mutable int words_found_ = 0;
     mutable std::size_t next_word_at_ = kUnknown;
     mutable Tri parentheses_ = Tri::kUnknown;

@@ -11,9 +11,10 @@ MemoryLines::MemoryLines(std::string_view text, bool decoded) : text_(text), dec
 std::string_view MemoryLines::ReadLine() {
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     const auto begin = next_;
-    const auto end = text_.find_first_of("\r\n", begin);
-    if (end == std::string_view::npos) {
-        next_ = text_.size();
+    auto end = begin;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    if (end == text_.size()) {
+        next_ = end;
         return text_.substr(begin);
     }
     next_ =
