@@ -9,6 +9,7 @@ BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO_DIR="$(cd "$BENCH_DIR/.." && pwd)"
 RUNS="${RUNS:-5}"
 CORPUS_ROOT="${CORPUS_ROOT:-$BENCH_DIR/corpus}"
+LOAD_AT_START="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The command under test: $LARKSPAN, else a build directory's binary.
 find_larkspan() {
@@ -140,6 +141,7 @@ print_header() {
     echo
     echo "== $1"
     echo "   machine: $(cores) cores, $(uname -m), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+    echo "   load average when the script started: $LOAD_AT_START (other work on the machine disturbs the figures)"
     echo "   larkspan: $LARKSPAN ($(larkspan_build_type))"
     echo "   method: ${2:-warm cache (one run first), output to /dev/null, median of $RUNS alternated runs}"
 }

@@ -1,5 +1,7 @@
 #include "ratio_reporter.h"
 
+#include <algorithm>
+
 namespace larkspan::bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
@@ -12,17 +14,18 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         // The family's name and its arguments, without repetition or time suffixes.
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-        Sum& sum = sums_[name];
-        sum.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-        ++sum.runs;
+        seconds_[name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
 }
 
 double RatioReporter::Seconds(const std::string& name) const {
-    auto found = sums_.find(name);
-    if (found == sums_.end() || found->second.runs == 0) return -1;
-    return found->second.seconds / found->second.runs;
+    auto found = seconds_.find(name);
+    if (found == seconds_.end() || found->second.empty()) return -1;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
 }  // namespace larkspan::bench

@@ -15,18 +15,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // Seconds per iteration of the named benchmark (the mean over its
-    // repetitions), or a negative value when it did not run.
+    // Seconds per iteration of the named benchmark (the median of its
+    // repetitions, so one disturbed repetition does not move it), or a
+    // negative value when it did not run.
     double Seconds(const std::string& name) const;
 
     int Failures() const { return failures_; }
 
   private:
-    struct Sum {
-        double seconds = 0;
-        int runs = 0;
-    };
-    std::map<std::string, Sum> sums_;
+    std::map<std::string, std::vector<double>> seconds_;
     int failures_ = 0;
 };
 
