@@ -2,7 +2,9 @@
 //
 // ScanMember runs all rules of a member kind over a single read of the file
 // and gives exactly what the member's separate methods give: each metric
-// holds its value or the error its method would raise.
+// holds its value or the error its method would raise. A metric that fails
+// stops alone; the others still run. How each count is defined:
+// docs/metrics.md.
 //
 //   auto m = larkspan::ScanMember(larkspan::MemberKind::kForm, "forms/frmMain.frm");
 //   if (auto* lines = std::get_if<std::int32_t>(&m.total_lines)) std::cout << *lines;

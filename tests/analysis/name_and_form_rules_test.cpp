@@ -74,6 +74,19 @@ TEST(AttributeName, TableOfFiles) {
     }
 }
 
+TEST(NameRules, PositionsAreNotSixteenBit) {
+    const std::string spaces(40000, ' ');
+    EXPECT_EQ(Show(RunOnText<AttributeNameRule>("Attribute VB_Name =" + spaces + "\"M\"\r\n",
+                                                kAutoDecoding)),
+              "M");
+    EXPECT_EQ(
+        Show(RunOnText<AttributeNameRule>("Attribute VB_Name" + spaces + "= M\r\n", kAutoDecoding)),
+        "M");
+    EXPECT_EQ(Show(RunOnText<FormObjectsRule>("Object = \"{G}\";" + spaces + "\"A.OCX\"\r\n",
+                                              kAutoDecoding)),
+              "[A.OCX]");
+}
+
 TEST(NameRules, StopAtTheFirstMatch) {
     AttributeNameRule rule(kAutoDecoding);
     rule.Feed(Line("Attribute VB_Exposed = False"));
