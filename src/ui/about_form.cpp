@@ -49,15 +49,19 @@ void AskForDialogFrame(Fl_Window& window) {
     Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
-    // A mapped window's state is changed by asking the window manager.
+    // The state goes with the map request when this runs right after
+    // show(); a window manager that has already mapped the window is asked.
+    Atom state = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    Atom skip_taskbar = XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    XChangeProperty(fl_display, xid, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<unsigned char*>(&skip_taskbar), 1);
     XEvent message{};
     message.xclient.type = ClientMessage;
     message.xclient.window = xid;
-    message.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    message.xclient.message_type = state;
     message.xclient.format = 32;
     message.xclient.data.l[0] = 1;  // add
-    message.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False));
+    message.xclient.data.l[1] = static_cast<long>(skip_taskbar);
     message.xclient.data.l[3] = 1;  // from an application
     XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &message);

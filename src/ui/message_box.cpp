@@ -67,9 +67,13 @@ void ShowMessageBox(std::string_view text) {
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
     window.position(sx + (sw - width) / 2, sy + (sh - height) / 2);
+    // The focus goes back where it was when the box closes.
+    Fl_Widget* had_focus = Fl::focus();
+    Fl_Widget_Tracker focus_owner(had_focus);
     window.show();
     window.ok->take_focus();
     while (window.shown()) Fl::wait();
+    if (had_focus != nullptr && focus_owner.exists()) had_focus->take_focus();
 }
 
 }  // namespace larkspan::ui

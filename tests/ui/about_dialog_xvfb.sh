@@ -13,7 +13,11 @@ rm -f "$LARKSPAN_REGISTRY"
 
 fail() { echo "FAIL: $*" >&2; echo "--- driver output:" >&2; cat "$log" >&2 || true; exit 1; }
 
-"$driver" 3 >"$log" 2>&1 &
+for tool in xdotool xwininfo xprop import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh ui)" >&2; exit 1; }
+done
+
+"$driver" 4 >"$log" 2>&1 &
 driver_pid=$!
 trap 'kill "$driver_pid" 2>/dev/null || true' EXIT
 
@@ -38,7 +42,11 @@ wait_gone() {
   done
   fail "window $1 is still shown"
 }
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# The red,green,blue (0-255) of pixel x=$2 y=$3 of image $1.
+pixel() {
+  local p="p{$2,$3}"
+  convert "$1" -format "%[fx:round(255*$p.r)],%[fx:round(255*$p.g)],%[fx:round(255*$p.b)]" info:
+}
 
 # 1. The dialog: title, client size, the etched rule, a screenshot.
 about=$(find_window '^About Larkspan$')
@@ -47,13 +55,22 @@ geometry=$(xwininfo -id "$about")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 382 ] && [ "$height" = 237 ] || fail "size ${width}x${height}, expected 382x237"
+# Fixed size (the window manager is asked for no resizing), a dialog, an icon
+# in both sizes.
+hints=$(xprop -id "$about" WM_NORMAL_HINTS)
+grep -q "minimum size: 382 by 237" <<<"$hints" && grep -q "maximum size: 382 by 237" <<<"$hints" ||
+  fail "size hints: $hints"
+xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "not a dialog"
+icons=$(xprop -id "$about" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[ "$icons" = "Icon (32 x 32) Icon (16 x 16) " ] || fail "icons: $icons"
 sleep 0.5  # let it draw
 import -window "$about" "$artifacts/about-dialog.png"
 # Grey (128) above white (255): the etched rule between texts and buttons.
 grey=$(pixel "$artifacts/about-dialog.png" 100 163)
 white=$(pixel "$artifacts/about-dialog.png" 100 164)
-case "$grey" in *128,128,128*|"gray(128)"|"grey(128)"|"srgb(50"*) ;; *) fail "rule's grey line is $grey";; esac
-case "$white" in *255,255,255*|white|"gray(255)"|"srgb(100"*) ;; *) fail "rule's white line is $white";; esac
+[ "$grey" = 128,128,128 ] || fail "the rule's grey line is $grey"
+[ "$white" = 255,255,255 ] || fail "the rule's white line is $white"
+[ "$(pixel "$artifacts/about-dialog.png" 100 166)" != 255,255,255 ] || fail "the rule is too thick"
 echo "dialog ${width}x${height}, screenshot $artifacts/about-dialog.png"
 
 # 2. Enter closes it and About returns.
@@ -87,6 +104,27 @@ xwininfo -id "$about" | grep -q 'Map State: IsViewable' || fail "the dialog clos
 xdotool windowfocus --sync "$about"
 xdotool key Escape
 wait_for_return 3
+echo "System Info: message shown, the dialog stayed open until Esc"
+
+# 5. Alt+S presses System Info and gives it the focus, which it gets back
+#    when the box closes: Enter then presses System Info again.
+about=$(find_window '^About Larkspan$')
+xdotool windowfocus --sync "$about"
+xdotool key alt+s
+box=$(find_window '^Larkspan$')
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_gone "$box"
+xdotool windowfocus --sync "$about"
+xdotool key Return
+box=$(find_window '^Larkspan$')
+xdotool windowfocus --sync "$box"
+xdotool key Escape
+wait_gone "$box"
+xdotool windowfocus --sync "$about"
+xdotool key Escape
+wait_for_return 4
+echo "Alt+S: message shown; the focus came back to System Info"
 
 wait "$driver_pid" || fail "driver exited with $?"
 trap - EXIT
