@@ -549,7 +549,7 @@ class Page {
 void WriteCell(Page& page, const json& value, bool numeric, const char* metric) {
     const Shown shown = ShowValue(value);
     page.Raw("<td");
-    std::string css = numeric ? "num" : "";
+    std::string css = numeric ? "num" : value.is_array() ? "wrap" : "";
     if (*shown.css) css += std::string(css.empty() ? "" : " ") + shown.css;
     if (!css.empty()) page.Raw(" class=\"").Raw(css).Raw("\"");
     if (metric != nullptr) page.Raw(" data-metric=\"").Raw(metric).Raw("\"");
@@ -1587,13 +1587,15 @@ svg a .label{fill:var(--accent)}
 .empty.ok{color:var(--ok)}
 .table-wrap{overflow-x:auto;background:var(--panel);border:1px solid var(--line);border-radius:10px}
 table{border-collapse:collapse;width:100%;font-size:13.5px}
-th,td{padding:7px 9px;text-align:left;white-space:nowrap;border-bottom:1px solid var(--line)}
+th,td{padding:7px 8px;text-align:left;white-space:nowrap;border-bottom:1px solid var(--line)}
 tbody tr:last-child td,tbody tr:last-child th{border-bottom:0}
 thead th{background:#f0f3f6;color:var(--muted);font-weight:600;font-size:12px;line-height:1.25;
-vertical-align:bottom;white-space:normal;min-width:4.5em}
-th button{all:unset;cursor:pointer;display:inline-block}
+vertical-align:bottom;white-space:normal}
+th button{all:unset;cursor:pointer;display:inline-block;position:relative}
+th button:hover{color:var(--ink)}
 th button:focus-visible{outline:2px solid var(--accent);outline-offset:2px;border-radius:2px}
-th button::after{content:"↕";margin-left:4px;color:#b3bdc8;font-size:11px}
+th button::after{content:"↕";position:absolute;left:100%;bottom:0;margin-left:1px;color:#c3ccd5;
+font-size:10px}
 th[aria-sort=ascending] button::after{content:"▲";color:var(--accent)}
 th[aria-sort=descending] button::after{content:"▼";color:var(--accent)}
 th[aria-sort]{color:var(--ink)}
@@ -1621,6 +1623,10 @@ font-family:ui-monospace,"SF Mono",Menlo,Consolas,"DejaVu Sans Mono",monospace}
 .items li:last-child{border-bottom:0}
 .list-block+.list-block{margin-top:16px}
 .foot{margin-top:48px;color:var(--faint);font-size:12.5px;text-align:center}
+@media (min-width:901px){.cards.single{grid-template-columns:minmax(0,1fr)}
+.cards.single .card{display:grid;grid-template-columns:minmax(0,1.1fr) minmax(0,1.3fr) minmax(0,1fr);
+gap:14px 36px;align-items:center}
+.cards.single .card-split,.cards.single .card-notes{grid-column:1/-1}}
 @media (max-width:900px){.charts,.charts.three{grid-template-columns:minmax(0,1fr)}
 .charts>.chart{grid-column:1/-1}.details{grid-template-columns:minmax(0,1fr)}}
 @media (max-width:560px){body{font-size:14px}.page{padding:18px 12px 40px}h1{font-size:22px}
@@ -1635,9 +1641,15 @@ body{background:#fff;font-size:10.5pt}
 .card,.panel,figure,.kind-block,tr{break-inside:avoid}
 .cards{grid-template-columns:repeat(2,minmax(0,1fr))}
 .charts,.charts.three{grid-template-columns:minmax(0,1fr)}
+.charts>.chart,.charts.three>.chart:first-child{grid-column:1/-1}
+.portfolio .table-wrap{break-inside:avoid}
+h2,h3,h4,.section-head{break-after:avoid}
 section.project{break-before:page}
+table{font-size:8pt}
+td{overflow-wrap:anywhere}
+td[data-metric=name],td[data-metric=declared_name],td.wrap{min-width:7em}
 .table-wrap{overflow:visible;border-radius:0}
-th,td{white-space:normal;padding:4px 6px}
+th,td{white-space:normal;padding:3px 4px}
 thead{display:table-header-group}
 th button::after{content:none!important}
 a{color:inherit}
@@ -1740,7 +1752,7 @@ std::string RenderHtmlReport(const nlohmann::json& report) {
     if (projects.empty()) {
         page.Raw("<p class=\"empty\">The report holds no projects.</p>");
     } else {
-        page.Raw("<div class=\"cards\">");
+        page.Raw(projects.size() == 1 ? "<div class=\"cards single\">" : "<div class=\"cards\">");
         for (const ProjectView& project : projects) WriteCard(page, project);
         page.Raw("</div>");
     }
