@@ -9,9 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_handle.h"
+
 namespace larkspan::platform {
 
 std::string ResolvePath(std::string_view path);
+
+// Opens path for reading through the resolver: the path itself when it
+// exists as written, otherwise its case-insensitive match. Errors as
+// FileHandle::OpenForReading (75 for an empty path).
+FileHandle OpenForReading(std::string_view path);
 
 // True when path names an existing regular file (the About dialog's test).
 bool IsRegularFile(std::string_view path);

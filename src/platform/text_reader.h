@@ -56,16 +56,18 @@ class TextReader {
 
   private:
     bool Fill();  // false at the end of the file
-    void ConsumeLineEnd();
+    void Reserve(std::size_t size);
 
     FileHandle file_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first unread byte
     std::size_t end_ = 0;    // one past the last valid byte
     bool eof_ = false;       // the file has no more bytes to give
     std::int64_t line_number_ = 1;
     std::unique_ptr<StreamDecoder> decoder_;
-    std::string raw_;  // undecoded bytes when a decoder is active
+    std::string raw_;      // undecoded bytes when a decoder is active
+    std::string decoded_;  // their decoding, before it joins the buffer
     bool bom_checked_ = false;
 };
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "larkspan/error.h"
+
 namespace larkspan::platform {
 namespace {
 
@@ -75,6 +77,20 @@ std::string ResolvePath(std::string_view path) {
     }
     if (normal.back() == '/' && current.back() != '/') current.push_back('/');
     return current;
+}
+
+FileHandle OpenForReading(std::string_view path) {
+    std::string normal(path);
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    try {
+        return FileHandle::OpenForReading(normal);
+    } catch (const Error& e) {
+        // Only a name that does not exist as written may match in other case.
+        if (e.number() != kFileNotFound) throw;
+        std::string resolved = ResolvePath(normal);
+        if (resolved == normal) throw;
+        return FileHandle::OpenForReading(resolved);
+    }
 }
 
 bool IsRegularFile(std::string_view path) {

@@ -1,0 +1,56 @@
+// Finding line ends fast: the one loop every read of every file runs.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
+namespace larkspan::platform {
+
+// The index of the first CR or LF in data[0, size), or size when there is none.
+inline std::size_t FindLineEnd(const char* data, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n') return i;
+    return size;
+}
+
+// The number of line ends in data[0, size): CR LF, a lone CR and a lone LF
+// each count once. pending_cr carries a CR that ended the previous piece, so
+// that an LF starting this one completes it.
+inline std::size_t CountLineEnds(const char* data, std::size_t size, bool& pending_cr) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    if (pending_cr && size > 0 && data[0] == '\n') i = 1;
+    if (size > 0) pending_cr = false;
+    while (i < size) {
+        i += FindLineEnd(data + i, size - i);
+        if (i == size) break;
+        ++count;
+        if (data[i] == '\r') {
+            if (i + 1 == size) {
+                pending_cr = true;
+                break;
+            }
+            if (data[i + 1] == '\n') ++i;
+        }
+        ++i;
+    }
+    return count;
+}
+
+}  // namespace larkspan::platform
