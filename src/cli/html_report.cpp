@@ -277,9 +277,10 @@ std::string Percent(std::int64_t part, std::int64_t whole) {
     return buffer;
 }
 
-std::string Fixed2(double value) {
+// A share in percent for SVG coordinates: 0.1 % is finer than a pixel.
+std::string Fixed1(double value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
     return buffer;
 }
 
@@ -565,7 +566,7 @@ void WriteCell(Page& page, const json& value, bool numeric, const char* metric) 
 
 // ---- Charts ---------------------------------------------------------------
 
-constexpr std::size_t kMaxChartRows = 60;
+constexpr std::size_t kMaxChartRows = 40;
 constexpr std::size_t kLabelChars = 26;
 
 struct BarValue {
@@ -685,7 +686,7 @@ void WriteRowLabel(Page& page, int y, int height, const BarRow& row, const Layou
         .Raw(row.HasError() ? " label-error" : "")
         .Raw("\" x=\"0\" y=\"")
         .Num(height / 2)
-        .Raw("\" dy=\"0.35em\"><title>")
+        .Raw("\"><title>")
         .Esc(row.hint.empty() ? row.label : row.hint)
         .Raw("</title>");
     if (row.HasError()) page.Raw("⚠ ");
@@ -765,7 +766,7 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             // Every series failed alike (a missing file): said once.
             page.Raw("<text class=\"bar-error\" x=\"0\" dx=\"6\" y=\"")
                 .Num(row_height / 2)
-                .Raw("\" dy=\"0.35em\">")
+                .Raw("\">")
                 .Esc(Shortened(row.values[0].detail, 44))
                 .Raw("</text></svg></g>");
             continue;
@@ -778,7 +779,7 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             if (series == 1 && !row.css.empty()) css = row.css.c_str();
             const std::string series_name = chart.series.empty() ? "" : chart.series[s].name;
             if (v.state == BarValue::State::kNumber) {
-                const std::string width = Fixed2(100.0 * std::max(0.0, v.value) / max);
+                const std::string width = Fixed1(100.0 * std::max(0.0, v.value) / max);
                 page.Raw("<rect class=\"bar ")
                     .Raw(css)
                     .Raw("\" x=\"0\" y=\"")
@@ -787,9 +788,7 @@ void WriteBarChart(Page& page, const BarChart& chart) {
                     .Raw(width)
                     .Raw("%\" height=\"")
                     .Num(bar_height)
-                    .Raw("\" rx=\"2\" data-series=\"")
-                    .Esc(series_name)
-                    .Raw("\"><title>")
+                    .Raw("\" rx=\"2\"><title>")
                     .Esc(row.label)
                     .Raw(" — ")
                     .Esc(series_name.empty() ? "" : series_name + ": ")
@@ -799,13 +798,13 @@ void WriteBarChart(Page& page, const BarChart& chart) {
                     .Raw(width)
                     .Raw("%\" dx=\"6\" y=\"")
                     .Num(middle)
-                    .Raw("\" dy=\"0.35em\">")
+                    .Raw("\">")
                     .Esc(v.shown)
                     .Raw("</text>");
             } else if (v.state == BarValue::State::kError) {
                 page.Raw("<text class=\"bar-error\" x=\"0\" dx=\"6\" y=\"")
                     .Num(middle)
-                    .Raw("\" dy=\"0.35em\"><title>")
+                    .Raw("\"><title>")
                     .Esc(series_name.empty() ? "" : series_name + ": ")
                     .Esc(v.detail)
                     .Raw("</title>")
@@ -814,7 +813,7 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             } else {
                 page.Raw("<text class=\"bar-absent\" x=\"0\" dx=\"6\" y=\"")
                     .Num(middle)
-                    .Raw("\" dy=\"0.35em\">—</text>");
+                    .Raw("\">—</text>");
             }
         }
         page.Raw("</svg></g>");
@@ -843,11 +842,11 @@ void WriteSplitSegments(Page& page, const LineSplit& split, int top, int height,
         page.Raw("<rect class=\"seg ")
             .Raw(css[i])
             .Raw("\" x=\"")
-            .Raw(Fixed2(start))
+            .Raw(Fixed1(start))
             .Raw("%\" y=\"")
             .Num(top)
             .Raw("\" width=\"")
-            .Raw(Fixed2(width))
+            .Raw(Fixed1(width))
             .Raw("%\" height=\"")
             .Num(height)
             .Raw("\"><title>")
@@ -859,10 +858,10 @@ void WriteSplitSegments(Page& page, const LineSplit& split, int top, int height,
             .Raw(")</title></rect>");
         if (labels && width >= 14) {
             page.Raw("<text class=\"seg-label\" x=\"")
-                .Raw(Fixed2(start + width / 2))
+                .Raw(Fixed1(start + width / 2))
                 .Raw("%\" y=\"")
                 .Num(top + height / 2)
-                .Raw("\" dy=\"0.35em\" text-anchor=\"middle\">")
+                .Raw("\" text-anchor=\"middle\">")
                 .Num(std::llround(width))
                 .Raw("%")
                 .Raw("</text>");
@@ -927,7 +926,7 @@ void WriteSplitChart(Page& page, const ProjectView& project) {
             WriteSplitSegments(page, rows[r].split, 6, row_height - 12, true);
             page.Raw("<text class=\"bar-value\" x=\"100%\" dx=\"6\" y=\"")
                 .Num(row_height / 2)
-                .Raw("\" dy=\"0.35em\">")
+                .Raw("\">")
                 .Raw(Grouped(rows[r].split.total))
                 .Raw("</text></svg></g>");
         }
@@ -1254,7 +1253,7 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
             for (const std::int64_t part : {project.split.comments, project.split.blanks}) {
                 if (project.split.total > 0) {
                     page.Raw("<td class=\"num\" data-sort=\"")
-                        .Raw(Fixed2(100.0 * static_cast<double>(part) /
+                        .Raw(Fixed1(100.0 * static_cast<double>(part) /
                                     static_cast<double>(project.split.total)))
                         .Raw("\">")
                         .Raw(Percent(part, project.split.total))
@@ -1553,7 +1552,7 @@ color:var(--err);font-weight:500;overflow-wrap:anywhere}
 .charts.three{grid-template-columns:repeat(3,minmax(0,1fr))}
 .charts.three>.chart:first-child{grid-column:auto}
 .charts+.table-wrap{margin-top:16px}
-td.wrap{white-space:normal;overflow-wrap:anywhere;min-width:12em}
+td.wrap{white-space:normal;overflow-wrap:anywhere;min-width:7em}
 .panel{margin:0;padding:14px 16px 10px;min-width:0}
 figcaption{display:flex;flex-wrap:wrap;align-items:baseline;gap:4px 12px;margin-bottom:8px}
 .chart-title{font-weight:650}
@@ -1563,7 +1562,7 @@ figcaption{display:flex;flex-wrap:wrap;align-items:baseline;gap:4px 12px;margin-
 .swatch{display:inline-block;width:10px;height:10px;border-radius:2px}
 svg.bars{display:block;overflow:visible}
 .defs{position:absolute;width:0;height:0;overflow:hidden}
-svg text{font-size:12px;fill:var(--ink)}
+svg text{font-size:12px;fill:var(--ink);dominant-baseline:central}
 .label{fill:var(--ink)}
 svg .label-error{fill:var(--err);font-weight:600}
 svg a .label{fill:var(--accent)}
