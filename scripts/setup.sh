@@ -13,7 +13,7 @@ packages=(
 for group in "$@"; do
   case "$group" in
     ui) packages+=(libfltk1.3-dev xvfb xauth xdotool x11-utils fonts-liberation imagemagick) ;;
-    html) packages+=(chromium nodejs npm) ;;
+    html) packages+=(chromium) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(cloc hyperfine) ;;
     *) echo "setup: unknown group '$group'" >&2; exit 2 ;;
