@@ -1,8 +1,10 @@
 // Starting a program: directly from its path, without waiting, reaped.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,6 +62,25 @@ TEST_F(ProcessTest, StartsTheProgramWithoutArgumentsAndReapsIt) {
     // Once it has ended, nothing of it is left, not even a zombie.
     fs::path proc = "/proc/" + std::to_string(pid);
     EXPECT_TRUE(Eventually([&] { return !fs::exists(proc); })) << "child not reaped";
+}
+
+TEST_F(ProcessTest, TheProgramGetsNoneOfTheCallersOpenFiles) {
+    // Opened without close-on-exec, as a careless caller might.
+    int leaked = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(leaked, 3);
+    fs::path script = folder_.path() / "fds";
+    std::ofstream(script) << "#!/bin/sh\nif [ -e /proc/$$/fd/" << leaked
+                          << " ]; then r=open; else r=closed; fi\necho $r > \"$0.ran\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    StartProgram(script.string());
+    fs::path ran = script.string() + ".ran";
+    std::string result;
+    EXPECT_TRUE(Eventually([&] {
+        std::ifstream in(ran);
+        return std::getline(in, result) && !result.empty();
+    }));
+    EXPECT_EQ(result, "closed");
+    ::close(leaked);
 }
 
 TEST_F(ProcessTest, ThePathIsResolvedAsEveryPathIs) {

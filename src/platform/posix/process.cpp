@@ -52,6 +52,29 @@ class SpawnAttributes {
     posix_spawnattr_t attributes_;
 };
 
+// File actions that leave the child only standard input, output and error:
+// descriptors the caller opened without close-on-exec do not leak into it.
+class SpawnFileActions {
+  public:
+    SpawnFileActions() {
+        ::posix_spawn_file_actions_init(&actions_);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+#endif
+    }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+    ~SpawnFileActions() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    const posix_spawn_file_actions_t* get() const {
+        return &actions_;
+    }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
 void Reap(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -68,9 +91,11 @@ int StartProgram(std::string_view path) {
     std::string program = ResolvePath(path);
     char* argv[] = {program.data(), nullptr};
     SpawnAttributes attributes;
+    SpawnFileActions actions;
     pid_t child = 0;
     // posix_spawn reports a failed exec (no such file, not executable) here.
-    int result = ::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ);
+    int result =
+        ::posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv, environ);
     if (result != 0) throw StartError(result, path);
     try {
         std::thread(Reap, child).detach();
