@@ -302,10 +302,11 @@ void PrintLinearityTable(const RatioReporter& r, BenchFiles& files, const Option
     std::printf("%10s %12s %12s %14s %10s %12s\n", "lines", "bytes", "base us", "routine us",
                 "x base", "ns / line");
     for (int n : options.sweep) {
-        const MemberFile& file = files.Member(FileKind::kModule, n);
         const double base = r.Seconds("linearity/baseline/" + std::to_string(n));
         const double routine =
             r.Seconds("linearity/CountVariableDeclarations/" + std::to_string(n));
+        if (base < 0 && routine < 0) continue;  // filtered out
+        const MemberFile& file = files.Member(FileKind::kModule, n);
         const auto lines = file.lines;
         char per_line[32] = "-";
         if (routine >= 0)
