@@ -10,9 +10,8 @@
 #include "platform/oleaut/module_path.h"
 #include "platform/oleaut/oleaut.h"
 
-#if defined(LARKSPAN_HAVE_UI) && __has_include("ui/about_dialog.h")
+#ifdef LARKSPAN_HAVE_UI
 #include "ui/about_dialog.h"
-#define LARKSPAN_INSTALL_ABOUT_DIALOG 1
 #endif
 
 namespace larkspan::automation {
@@ -23,7 +22,7 @@ std::atomic<LONG> factory_locks{0};
 // The About dialog is shown by the user-interface library when it is built
 // into the server.
 void InstallFronts() {
-#ifdef LARKSPAN_INSTALL_ABOUT_DIALOG
+#ifdef LARKSPAN_HAVE_UI
     static std::once_flag installed;
     std::call_once(installed, [] { ui::InstallAboutDialog(); });
 #endif

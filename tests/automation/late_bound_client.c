@@ -1,0 +1,1208 @@
+/* A late-bound client in C: every call goes through IDispatch. */
+#include "late_bound_client.h"
+
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+/* ---- The automation layouts, as a C client declares them ------------------ */
+
+typedef uint16_t OLECHAR;
+typedef OLECHAR* BSTR;
+typedef int32_t HRESULT;
+typedef int32_t LONG;
+typedef int32_t DISPID;
+typedef int32_t SCODE;
+typedef uint32_t ULONG;
+typedef uint32_t DWORD;
+typedef uint32_t UINT;
+typedef uint32_t LCID;
+typedef uint16_t WORD;
+typedef uint16_t USHORT;
+typedef uint16_t VARTYPE;
+typedef int16_t SHORT;
+typedef int16_t VARIANT_BOOL;
+
+typedef struct GUID {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+} GUID;
+
+typedef struct DECIMAL {
+    USHORT wReserved;
+    uint8_t scale;
+    uint8_t sign;
+    ULONG Hi32;
+    uint64_t Lo64;
+} DECIMAL;
+
+typedef struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+} SAFEARRAYBOUND;
+
+typedef struct SAFEARRAY {
+    USHORT cDims;
+    USHORT fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void* pvData;
+    SAFEARRAYBOUND rgsabound[1];
+} SAFEARRAY;
+
+typedef struct IUnknown IUnknown;
+typedef struct IDispatch IDispatch;
+
+typedef struct VARIANT {
+    union {
+        struct {
+            VARTYPE vt;
+            WORD wReserved1;
+            WORD wReserved2;
+            WORD wReserved3;
+            union {
+                int64_t llVal;
+                uint64_t ullVal;
+                LONG lVal;
+                ULONG ulVal;
+                uint8_t bVal;
+                SHORT iVal;
+                float fltVal;
+                double dblVal;
+                VARIANT_BOOL boolVal;
+                int64_t cyVal;
+                BSTR bstrVal;
+                IUnknown* punkVal;
+                IDispatch* pdispVal;
+                SAFEARRAY* parray;
+                LONG* plVal;
+                BSTR* pbstrVal;
+                struct VARIANT* pvarVal;
+                void* byref;
+                struct {
+                    void* pvRecord;
+                    void* pRecInfo;
+                } brecVal;
+            };
+        };
+        DECIMAL decVal;
+    };
+} VARIANT;
+_Static_assert(sizeof(VARIANT) == 24, "VARIANT is 24 bytes");
+
+typedef struct DISPPARAMS {
+    VARIANT* rgvarg;
+    DISPID* rgdispidNamedArgs;
+    UINT cArgs;
+    UINT cNamedArgs;
+} DISPPARAMS;
+
+typedef struct EXCEPINFO {
+    WORD wCode;
+    WORD wReserved;
+    BSTR bstrSource;
+    BSTR bstrDescription;
+    BSTR bstrHelpFile;
+    DWORD dwHelpContext;
+    void* pvReserved;
+    HRESULT (*pfnDeferredFillIn)(struct EXCEPINFO*);
+    SCODE scode;
+} EXCEPINFO;
+_Static_assert(sizeof(EXCEPINFO) == 64, "EXCEPINFO is 64 bytes");
+
+typedef struct IUnknownVtbl {
+    HRESULT (*QueryInterface)(IUnknown*, const GUID*, void**);
+    ULONG (*AddRef)(IUnknown*);
+    ULONG (*Release)(IUnknown*);
+} IUnknownVtbl;
+struct IUnknown {
+    const IUnknownVtbl* lpVtbl;
+};
+
+typedef struct IDispatchVtbl {
+    HRESULT (*QueryInterface)(IDispatch*, const GUID*, void**);
+    ULONG (*AddRef)(IDispatch*);
+    ULONG (*Release)(IDispatch*);
+    HRESULT (*GetTypeInfoCount)(IDispatch*, UINT*);
+    HRESULT (*GetTypeInfo)(IDispatch*, UINT, LCID, void**);
+    HRESULT (*GetIDsOfNames)(IDispatch*, const GUID*, OLECHAR**, UINT, LCID, DISPID*);
+    HRESULT (*Invoke)
+    (IDispatch*, DISPID, const GUID*, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*);
+} IDispatchVtbl;
+struct IDispatch {
+    const IDispatchVtbl* lpVtbl;
+};
+
+enum {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_DECIMAL = 14,
+    VT_UI1 = 17,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000
+};
+enum {
+    DISPATCH_METHOD = 1,
+    DISPATCH_PROPERTYGET = 2,
+    DISPATCH_PROPERTYPUT = 4,
+    DISPATCH_PROPERTYPUTREF = 8
+};
+#define DISPID_PROPERTYPUT (-3)
+#define DISPID_UNKNOWN (-1)
+#define HR(x) ((HRESULT)(x))
+#define S_OK HR(0)
+#define DISP_E_UNKNOWNINTERFACE HR(0x80020001u)
+#define DISP_E_MEMBERNOTFOUND HR(0x80020003u)
+#define DISP_E_TYPEMISMATCH HR(0x80020005u)
+#define DISP_E_UNKNOWNNAME HR(0x80020006u)
+#define DISP_E_NONAMEDARGS HR(0x80020007u)
+#define DISP_E_EXCEPTION HR(0x80020009u)
+#define DISP_E_BADPARAMCOUNT HR(0x8002000Eu)
+#define CO_E_CLASSSTRING HR(0x800401F3u)
+#define REGDB_E_CLASSNOTREG HR(0x80040154u)
+
+static const GUID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+static const GUID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+static const GUID IID_IDispatch = {
+    0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+/* The runtime library. */
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+void SysFreeString(BSTR text);
+UINT SysStringLen(BSTR text);
+HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
+HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* element);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
+void VariantInit(VARIANT* variant);
+HRESULT VariantClear(VARIANT* variant);
+HRESULT CLSIDFromProgID(const OLECHAR* progid, GUID* clsid);
+HRESULT CoCreateInstance(const GUID* clsid, IUnknown* outer, DWORD context, const GUID* riid,
+                         void** object);
+
+/* ---- Checks ----------------------------------------------------------------- */
+
+static lb_failure_handler failure_handler;
+
+void lb_set_failure_handler(lb_failure_handler handler) {
+    failure_handler = handler;
+}
+
+static void fail(const char* file, int line, const char* message) {
+    if (failure_handler != NULL) failure_handler(file, line, message);
+}
+
+static const char* scope = ""; /* what is being checked, for the messages */
+
+#define CHECK(cond)                                                     \
+    do {                                                                \
+        if (!(cond)) {                                                  \
+            char message[512];                                          \
+            snprintf(message, sizeof message, "[%s] %s", scope, #cond); \
+            fail(__FILE__, __LINE__, message);                          \
+        }                                                               \
+    } while (0)
+
+#define CHECK_EQ(actual, expected)                                                                \
+    do {                                                                                          \
+        long long a_ = (long long)(actual), e_ = (long long)(expected);                           \
+        if (a_ != e_) {                                                                           \
+            char message[512];                                                                    \
+            snprintf(message, sizeof message, "[%s] %s is %lld (0x%llx), expected %lld (0x%llx)", \
+                     scope, #actual, a_, a_ & 0xFFFFFFFFll, e_, e_ & 0xFFFFFFFFll);               \
+            fail(__FILE__, __LINE__, message);                                                    \
+        }                                                                                         \
+    } while (0)
+
+/* ---- Helpers ------------------------------------------------------------------ */
+
+static BSTR bstr(const char* text) {
+    OLECHAR units[1024];
+    size_t length = strlen(text);
+    if (length > 1024) length = 1024;
+    for (size_t i = 0; i < length; ++i) units[i] = (unsigned char)text[i];
+    return SysAllocStringLen(units, (UINT)length);
+}
+
+/* True when the BSTR holds exactly the (ASCII) text; NULL is the empty text. */
+static int bstr_is(BSTR value, const char* text) {
+    size_t length = strlen(text);
+    if (SysStringLen(value) != length) return 0;
+    for (size_t i = 0; i < length; ++i)
+        if (value[i] != (unsigned char)text[i]) return 0;
+    return 1;
+}
+
+static void join(char* out, size_t size, const char* folder, const char* file) {
+    snprintf(out, size, "%s/%s", folder, file);
+}
+
+static IDispatch* create(const char* progid) {
+    GUID clsid;
+    BSTR name = bstr(progid);
+    HRESULT hr = CLSIDFromProgID(name, &clsid);
+    SysFreeString(name);
+    CHECK_EQ(hr, S_OK);
+    if (hr != S_OK) return NULL;
+    IDispatch* object = NULL;
+    hr = CoCreateInstance(&clsid, NULL, 1, &IID_IDispatch, (void**)&object);
+    CHECK_EQ(hr, S_OK);
+    return hr == S_OK ? object : NULL;
+}
+
+static void release(IDispatch* object) {
+    if (object != NULL) object->lpVtbl->Release(object);
+}
+
+static DISPID dispid_of(IDispatch* object, const char* name) {
+    BSTR text = bstr(name);
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->lpVtbl->GetIDsOfNames(object, &IID_NULL, &text, 1, 0, &id);
+    SysFreeString(text);
+    CHECK_EQ(hr, S_OK);
+    return id;
+}
+
+typedef struct call {
+    HRESULT hr;
+    VARIANT value;
+    EXCEPINFO error;
+    UINT arg_error;
+} call;
+
+static void done(call* c) {
+    VariantClear(&c->value);
+    SysFreeString(c->error.bstrSource);
+    SysFreeString(c->error.bstrDescription);
+    SysFreeString(c->error.bstrHelpFile);
+    memset(&c->error, 0, sizeof c->error);
+}
+
+static call invoke_named(IDispatch* object, DISPID id, WORD flags, VARIANT* args, UINT count,
+                         DISPID* named, UINT named_count) {
+    call c;
+    memset(&c, 0, sizeof c);
+    VariantInit(&c.value);
+    c.arg_error = 0xFFFFFFFFu;
+    DISPPARAMS params = {args, named, count, named_count};
+    c.hr = object->lpVtbl->Invoke(object, id, &IID_NULL, 0, flags, &params, &c.value, &c.error,
+                                  &c.arg_error);
+    return c;
+}
+
+static call invoke(IDispatch* object, DISPID id, WORD flags) {
+    return invoke_named(object, id, flags, NULL, 0, NULL, 0);
+}
+
+/* A property put: the value as the named argument DISPID_PROPERTYPUT. */
+static call put(IDispatch* object, DISPID id, WORD flags, VARIANT* value) {
+    DISPID named = DISPID_PROPERTYPUT;
+    return invoke_named(object, id, flags, value, 1, &named, 1);
+}
+
+static call item(IDispatch* collection, VARIANT* index) {
+    return invoke_named(collection, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, index, 1, NULL, 0);
+}
+
+static IDispatch* get_object(IDispatch* object, const char* name) {
+    call c = invoke(object, dispid_of(object, name), DISPATCH_PROPERTYGET);
+    CHECK_EQ(c.hr, S_OK);
+    CHECK_EQ(c.value.vt, VT_DISPATCH);
+    IDispatch* result = c.hr == S_OK && c.value.vt == VT_DISPATCH ? c.value.pdispVal : NULL;
+    if (result != NULL) result->lpVtbl->AddRef(result);
+    done(&c);
+    return result;
+}
+
+static IDispatch* item_at(IDispatch* collection, LONG position) {
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = position;
+    call c = item(collection, &index);
+    CHECK_EQ(c.hr, S_OK);
+    IDispatch* result = c.hr == S_OK && c.value.vt == VT_DISPATCH ? c.value.pdispVal : NULL;
+    if (result != NULL) result->lpVtbl->AddRef(result);
+    done(&c);
+    return result;
+}
+
+static IUnknown* identity(IDispatch* object) {
+    IUnknown* unknown = NULL;
+    if (object != NULL) object->lpVtbl->QueryInterface(object, &IID_IUnknown, (void**)&unknown);
+    if (unknown != NULL) unknown->lpVtbl->Release(unknown);
+    return unknown;
+}
+
+static void set_path(IDispatch* project, const char* path, HRESULT expected) {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = bstr(path);
+    call c = put(project, 0x68030017, DISPATCH_PROPERTYPUT, &value);
+    CHECK_EQ(c.hr, expected);
+    done(&c);
+    VariantClear(&value);
+}
+
+/* A failing call's exception record. */
+static void check_exception(call* c, uint32_t scode, const char* source, const char* description) {
+    CHECK_EQ(c->hr, DISP_E_EXCEPTION);
+    CHECK_EQ(c->error.wCode, 0);
+    CHECK_EQ((uint32_t)c->error.scode, scode);
+    CHECK(bstr_is(c->error.bstrSource, source));
+    CHECK(bstr_is(c->error.bstrDescription, description));
+    CHECK_EQ(c->value.vt, VT_EMPTY);
+}
+
+static void check_platform_error(call* c, int number, const char* description) {
+    check_exception(c, 0x800A0000u + (uint32_t)number, "Larkspan", description);
+}
+
+/* ---- Expected answers ------------------------------------------------------------ */
+
+typedef struct answer {
+    const char* name;
+    DISPID dispid;
+    WORD kind;  /* DISPATCH_PROPERTYGET or DISPATCH_METHOD */
+    VARTYPE vt; /* VT_I2, VT_I4, VT_BSTR, VT_ARRAY | VT_BSTR or VT_EMPTY */
+    long number;
+    const char* text;
+    const char* list[4]; /* items of a string array, NULL-terminated */
+} answer;
+
+static void check_answer(const call* c, const answer* a) {
+    CHECK_EQ(c->hr, S_OK);
+    CHECK_EQ(c->value.vt, a->vt);
+    if (c->hr != S_OK || c->value.vt != a->vt) return;
+    if (a->vt == VT_I2) CHECK_EQ(c->value.iVal, a->number);
+    if (a->vt == VT_I4) CHECK_EQ(c->value.lVal, a->number);
+    if (a->vt == VT_BSTR) CHECK(bstr_is(c->value.bstrVal, a->text));
+    if (a->vt == (VT_ARRAY | VT_BSTR)) {
+        SAFEARRAY* array = c->value.parray;
+        LONG lower = -1, upper = -1, count = 0;
+        while (count < 4 && a->list[count] != NULL) ++count;
+        CHECK_EQ(SafeArrayGetLBound(array, 1, &lower), S_OK);
+        CHECK_EQ(SafeArrayGetUBound(array, 1, &upper), S_OK);
+        CHECK_EQ(lower, 0);
+        CHECK_EQ(upper, count); /* the trailing empty slot */
+        for (LONG i = 0; i <= upper && i <= count; ++i) {
+            BSTR element = NULL;
+            CHECK_EQ(SafeArrayGetElement(array, &i, &element), S_OK);
+            CHECK(bstr_is(element, i < count ? a->list[i] : ""));
+            SysFreeString(element);
+        }
+    }
+}
+
+/* Calls each answer's member by DISPID with its own kind, then by name with
+ * METHOD | PROPERTYGET as script clients do, and checks both results. */
+static void check_answers(IDispatch* object, const answer* answers, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        scope = answers[i].name;
+        call by_dispid = invoke(object, answers[i].dispid, answers[i].kind);
+        check_answer(&by_dispid, &answers[i]);
+        done(&by_dispid);
+        DISPID id = dispid_of(object, answers[i].name);
+        CHECK_EQ(id, answers[i].dispid);
+        call by_name = invoke(object, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+        check_answer(&by_name, &answers[i]);
+        done(&by_name);
+    }
+    scope = "";
+}
+
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
+#define GET DISPATCH_PROPERTYGET
+#define METHOD DISPATCH_METHOD
+#define TEXT(name, dispid, kind, text)          \
+    {                                           \
+        name, dispid, kind, VT_BSTR, 0, text, { \
+            NULL                                \
+        }                                       \
+    }
+#define INT(name, dispid, kind, n)            \
+    {                                         \
+        name, dispid, kind, VT_I2, n, NULL, { \
+            NULL                              \
+        }                                     \
+    }
+#define LNG(name, dispid, kind, n)            \
+    {                                         \
+        name, dispid, kind, VT_I4, n, NULL, { \
+            NULL                              \
+        }                                     \
+    }
+
+static const answer kNormalSettings[] = {
+    TEXT("ProjectType", 0x68030016, GET, "Standard Exe"),
+    TEXT("GetProjectTitle", 0x68030015, GET, "Normal"),
+    TEXT("GetProjectName", 0x68030014, GET, "Normal"),
+    TEXT("GetStartUp", 0x68030013, GET, "frmMain"),
+    TEXT("GetHelpFile", 0x68030012, GET, ""),
+    TEXT("GetProjectDescription", 0x68030011, GET, ""),
+    TEXT("GetVersionCompanyName", 0x68030010, GET, "Larkspan Tests"),
+    TEXT("GetVersionFileDescription", 0x6803000F, GET, ""),
+    TEXT("GetVersionLegalCopyright", 0x6803000E, GET, ""),
+    TEXT("GetVersionLegalTrademarks", 0x6803000D, GET, ""),
+    TEXT("GetVersionProductName", 0x6803000C, GET, ""),
+    TEXT("GetIconForm", 0x6803000B, GET, ""),
+    TEXT("GetExeName32", 0x6803000A, GET, "Normal.exe"),
+    TEXT("GetCompatibleEXE32", 0x68030009, GET, ""),
+    INT("GetMajorVersion", 0x68030008, GET, 1),
+    INT("GetMinorVersion", 0x68030007, GET, 0),
+    INT("GetRevisionVersion", 0x68030006, GET, 3),
+    INT("GetAutoIncrementVersion", 0x68030005, GET, 0),
+    INT("GetOptimizationType", 0x68030004, GET, 0),
+    INT("GetCompilationType", 0x68030003, GET, 0),
+    INT("GetMaxNumberOfThreads", 0x68030002, GET, 1),
+    INT("GetThreadPerObject", 0x68030001, GET, 0),
+    INT("GetThreadingModel", 0x68030000, GET, -1),
+    {"Refresh", 0x60030019, METHOD, VT_EMPTY, 0, NULL, {NULL}},
+    {"GetProjectObjects",
+     0x6003001A,
+     METHOD,
+     VT_ARRAY | VT_BSTR,
+     0,
+     NULL,
+     {" MSCOMCTL.OCX", " COMDLG32.OCX", NULL}},
+    {"GetProjectReferences",
+     0x6003001B,
+     METHOD,
+     VT_ARRAY | VT_BSTR,
+     0,
+     NULL,
+     {"stdole2.tlb", NULL}},
+};
+
+static const answer kFrmMain[] = {
+    TEXT("GetFormName", 0x40030000, GET, "Forms\\frmMain.frm"),
+    LNG("GetTotalLinesInForm", 0x60030000, METHOD, 23),
+    LNG("GetCommentedLines", 0x60030001, METHOD, 2),
+    LNG("GetBlankLines", 0x60030002, METHOD, 5),
+    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 5),
+    TEXT("GetVBFformName", 0x60030004, METHOD, "frmMain"),
+    INT("GetTotalControls", 0x60030005, METHOD, 9),
+    INT("GetTotalMenusUsed", 0x60030006, METHOD, 3),
+    INT("GetTotalFunctions", 0x60030007, METHOD, 1),
+    INT("GetPrivateFunctions", 0x60030008, METHOD, 3),
+    {"GetObjectsOfForm",
+     0x60030009,
+     METHOD,
+     VT_ARRAY | VT_BSTR,
+     0,
+     NULL,
+     {"MSCOMCTL.OCX", "COMDLG32.OCX", NULL}},
+    LNG("GetTotalEnumDeclarations", 0x6003000A, METHOD, 0),
+    LNG("GetTotalTypesDeclarations", 0x6003000B, METHOD, 0),
+    LNG("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
+    LNG("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 1),
+};
+
+static const answer kFrmAbout[] = {
+    TEXT("GetFormName", 0x40030000, GET, "Forms\\frmAbout.frm"),
+    LNG("GetTotalLinesInForm", 0x60030000, METHOD, 5),
+    LNG("GetCommentedLines", 0x60030001, METHOD, 0),
+    LNG("GetBlankLines", 0x60030002, METHOD, 1),
+    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 0),
+    TEXT("GetVBFformName", 0x60030004, METHOD, "frmAbout"),
+    INT("GetTotalControls", 0x60030005, METHOD, 2),
+    INT("GetTotalMenusUsed", 0x60030006, METHOD, 0),
+    INT("GetTotalFunctions", 0x60030007, METHOD, 0),
+    INT("GetPrivateFunctions", 0x60030008, METHOD, 1),
+    {"GetObjectsOfForm", 0x60030009, METHOD, VT_ARRAY | VT_BSTR, 0, NULL, {NULL}},
+    LNG("GetTotalEnumDeclarations", 0x6003000A, METHOD, 0),
+    LNG("GetTotalTypesDeclarations", 0x6003000B, METHOD, 0),
+    LNG("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
+    LNG("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 0),
+};
+
+static const answer kClsOrder[] = {
+    TEXT("GetClassName", 0x40030000, GET, "Classes\\clsOrder.cls"),
+    LNG("GetTotalLinesInClass", 0x60030000, METHOD, 59),
+    LNG("GetCommentedLines", 0x60030001, METHOD, 1),
+    LNG("GetBlankLines", 0x60030002, METHOD, 13),
+    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 6),
+    TEXT("GetVBClassName", 0x60030004, METHOD, "clsOrder"),
+    INT("GetTotalFunctions", 0x60030005, METHOD, 2),
+    INT("GetPrivateFunctions", 0x60030006, METHOD, 3),
+    INT("TotalGetProperties", 0x60030007, METHOD, 2),
+    INT("TotalLetProperties", 0x60030008, METHOD, 2),
+    INT("GetTotalEnumDeclarations", 0x60030009, METHOD, 1),
+    INT("GetTotalTypesDeclarations", 0x6003000A, METHOD, 1),
+    INT("GetTotalEventsDefined", 0x6003000B, METHOD, 2),
+    INT("GetTotalSubDeclared", 0x6003000C, METHOD, 1),
+    INT("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 1),
+};
+
+static const answer kModMain[] = {
+    TEXT("GetModuleName", 0x40030000, GET, "Modules\\modMain.bas"),
+    LNG("GetTotalLinesInModule", 0x60030000, METHOD, 34),
+    LNG("GetCommentedLines", 0x60030001, METHOD, 2),
+    LNG("GetBlankLines", 0x60030002, METHOD, 7),
+    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 6),
+    TEXT("GetVBModuleName", 0x60030004, METHOD, "modMain"),
+    INT("GetTotalFunctions", 0x60030005, METHOD, 3),
+    INT("GetPrivateFunctions", 0x60030006, METHOD, 1),
+    INT("GetTotalEnumDeclarations", 0x60030007, METHOD, 1),
+    INT("GetTotalSubDeclared", 0x60030008, METHOD, 1),
+    INT("GetTotalFunctionsDeclared", 0x60030009, METHOD, 1),
+};
+
+static const answer kCtlDial[] = {
+    TEXT("GetControlName", 0x40030000, GET, "Controls\\ctlDial.ctl"),
+    LNG("GetTotalLinesInControl", 0x60030000, METHOD, 19),
+    LNG("GetCommentedLines", 0x60030001, METHOD, 0),
+    LNG("GetBlankLines", 0x60030002, METHOD, 5),
+    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 1),
+    TEXT("GetVBControlName", 0x60030004, METHOD, "ctlDial"),
+    INT("GetTotalFunctions", 0x60030005, METHOD, 0),
+    INT("GetPrivateFunctions", 0x60030006, METHOD, 1),
+    INT("TotalGetProperties", 0x60030007, METHOD, 1),
+    INT("TotalLetProperties", 0x60030008, METHOD, 1),
+    INT("GetTotalEnumDeclarations", 0x60030009, METHOD, 0),
+    INT("GetTotalTypesDeclarations", 0x6003000A, METHOD, 0),
+    INT("GetTotalEventsDefined", 0x6003000B, METHOD, 1),
+    INT("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
+    INT("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 0),
+};
+
+static const char* const kProgIds[] = {
+    "Larkspan.ProjectBasics",   "Larkspan.ProjectForm",       "Larkspan.FormCollection",
+    "Larkspan.ClassCollection", "Larkspan.ProjectClass",      "Larkspan.ModuleCollection",
+    "Larkspan.ProjectModule",   "Larkspan.ControlCollection", "Larkspan.ProjectControl",
+};
+
+static IDispatch* open_project(const char* fixtures, const char* file) {
+    char path[1024];
+    join(path, sizeof path, fixtures, file);
+    IDispatch* project = create("Larkspan.ProjectBasics");
+    if (project != NULL) set_path(project, path, S_OK);
+    return project;
+}
+
+/* ---- Server loading and registration ------------------------------------------------ */
+
+static void* server;
+
+int lb_register(const char* server_path) {
+    server = dlopen(server_path, RTLD_NOW | RTLD_LOCAL);
+    if (server == NULL) return -1;
+    HRESULT (*entry)(void) = NULL;
+    *(void**)(&entry) = dlsym(server, "DllRegisterServer");
+    return entry != NULL && entry() == S_OK ? 0 : -1;
+}
+
+int lb_unregister(void) {
+    HRESULT (*entry)(void) = NULL;
+    *(void**)(&entry) = dlsym(server, "DllUnregisterServer");
+    return entry != NULL && entry() == S_OK ? 0 : -1;
+}
+
+int lb_server_can_unload(void) {
+    HRESULT (*entry)(void) = NULL;
+    *(void**)(&entry) = dlsym(server, "DllCanUnloadNow");
+    return entry != NULL && entry() == S_OK;
+}
+
+/* ---- Scenarios ------------------------------------------------------------------------ */
+
+void lb_create_every_class(const char* fixtures) {
+    /* The collections fill themselves from the thread's current project. */
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    for (size_t i = 0; i < COUNT(kProgIds); ++i) {
+        scope = kProgIds[i];
+        IDispatch* object = create(kProgIds[i]);
+        CHECK(object != NULL);
+        if (object == NULL) continue;
+        UINT count = 99;
+        CHECK_EQ(object->lpVtbl->GetTypeInfoCount(object, &count), S_OK);
+        CHECK_EQ(count, 0);
+        release(object);
+    }
+    scope = "unknown classes";
+    GUID clsid;
+    BSTR name = bstr("Larkspan.Nothing");
+    CHECK_EQ(CLSIDFromProgID(name, &clsid), CO_E_CLASSSTRING);
+    SysFreeString(name);
+    IDispatch* object = NULL;
+    CHECK_EQ(CoCreateInstance(&IID_IDispatch, NULL, 1, &IID_IDispatch, (void**)&object),
+             REGDB_E_CLASSNOTREG);
+    CHECK(object == NULL);
+    release(project);
+    scope = "";
+}
+
+void lb_project_settings(const char* fixtures) {
+    char path[1024];
+    join(path, sizeof path, fixtures, "normal/Normal.vbp");
+    IDispatch* project = create("Larkspan.ProjectBasics");
+    if (project == NULL) return;
+
+    /* ProjectPath by value, as a reference to a BSTR and as a reference to
+     * a VARIANT; the caller's text is never changed. */
+    BSTR text = bstr(path);
+    BSTR before = text;
+    VARIANT holder;
+    VariantInit(&holder);
+    holder.vt = VT_BSTR;
+    holder.bstrVal = text;
+    VARIANT forms[3];
+    for (int i = 0; i < 3; ++i) VariantInit(&forms[i]);
+    forms[0] = holder;
+    forms[1].vt = VT_BYREF | VT_BSTR;
+    forms[1].pbstrVal = &text;
+    forms[2].vt = VT_BYREF | VT_VARIANT;
+    forms[2].pvarVal = &holder;
+    for (int i = 0; i < 3; ++i) {
+        scope = i == 0   ? "ProjectPath by value"
+                : i == 1 ? "ProjectPath by BSTR reference"
+                         : "ProjectPath by VARIANT reference";
+        call c = put(project, dispid_of(project, "ProjectPath"), DISPATCH_PROPERTYPUT, &forms[i]);
+        CHECK_EQ(c.hr, S_OK);
+        done(&c);
+        CHECK(text == before && bstr_is(text, path));
+        call got = invoke(project, 0x68030017, DISPATCH_PROPERTYGET);
+        CHECK_EQ(got.value.vt, VT_BSTR);
+        CHECK(bstr_is(got.value.bstrVal, path));
+        done(&got);
+    }
+    SysFreeString(text);
+
+    check_answers(project, kNormalSettings, COUNT(kNormalSettings));
+    release(project);
+}
+
+void lb_walk_forms_by_index_types(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    if (project == NULL) return;
+    IDispatch* forms = get_object(project, "ProjectForms");
+    if (forms == NULL) {
+        release(project);
+        return;
+    }
+    scope = "CountForms";
+    call count = invoke(forms, dispid_of(forms, "countforms"), DISPATCH_PROPERTYGET);
+    CHECK_EQ(count.value.vt, VT_I2);
+    CHECK_EQ(count.value.iVal, 2);
+    done(&count);
+
+    IDispatch* first = item_at(forms, 1);
+    IDispatch* second = item_at(forms, 2);
+    IUnknown* expected[3] = {NULL, identity(first), identity(second)};
+
+    /* Every kind of index, each with the position it selects. */
+    struct index_case {
+        const char* what;
+        VARIANT index;
+        int position;
+    } cases[16];
+    size_t n = 0;
+    memset(cases, 0, sizeof cases);
+    LONG two = 2;
+    BSTR key_e1 = bstr("E1"), key_e2 = bstr("e2");
+    VARIANT referenced;
+    VariantInit(&referenced);
+    referenced.vt = VT_BSTR;
+    referenced.bstrVal = key_e2;
+    cases[n].what = "I2 1";
+    cases[n].index.vt = VT_I2;
+    cases[n].index.iVal = 1;
+    cases[n++].position = 1;
+    cases[n].what = "I4 2";
+    cases[n].index.vt = VT_I4;
+    cases[n].index.lVal = 2;
+    cases[n++].position = 2;
+    cases[n].what = "UI1 1";
+    cases[n].index.vt = VT_UI1;
+    cases[n].index.bVal = 1;
+    cases[n++].position = 1;
+    cases[n].what = "I8 2";
+    cases[n].index.vt = VT_I8;
+    cases[n].index.llVal = 2;
+    cases[n++].position = 2;
+    cases[n].what = "R8 1.5 (half to even: 2)";
+    cases[n].index.vt = VT_R8;
+    cases[n].index.dblVal = 1.5;
+    cases[n++].position = 2;
+    cases[n].what = "R8 2.5 (half to even: 2)";
+    cases[n].index.vt = VT_R8;
+    cases[n].index.dblVal = 2.5;
+    cases[n++].position = 2;
+    cases[n].what = "R4 1.4";
+    cases[n].index.vt = VT_R4;
+    cases[n].index.fltVal = 1.4f;
+    cases[n++].position = 1;
+    cases[n].what = "CY 1.5";
+    cases[n].index.vt = VT_CY;
+    cases[n].index.cyVal = 15000;
+    cases[n++].position = 2;
+    cases[n].what = "DECIMAL 1.51";
+    cases[n].index.decVal.scale = 2;
+    cases[n].index.decVal.Lo64 = 151;
+    cases[n].index.vt = VT_DECIMAL;
+    cases[n++].position = 2;
+    cases[n].what = "DECIMAL 2.5 (half to even: 2)";
+    cases[n].index.decVal.scale = 1;
+    cases[n].index.decVal.Lo64 = 25;
+    cases[n].index.vt = VT_DECIMAL;
+    cases[n++].position = 2;
+    cases[n].what = "BSTR E1";
+    cases[n].index.vt = VT_BSTR;
+    cases[n].index.bstrVal = key_e1;
+    cases[n++].position = 1;
+    cases[n].what = "BYREF I4";
+    cases[n].index.vt = VT_BYREF | VT_I4;
+    cases[n].index.plVal = &two;
+    cases[n++].position = 2;
+    cases[n].what = "BYREF BSTR e1-case";
+    cases[n].index.vt = VT_BYREF | VT_BSTR;
+    cases[n].index.pbstrVal = &key_e1;
+    cases[n++].position = 1;
+    cases[n].what = "BYREF VARIANT e2";
+    cases[n].index.vt = VT_BYREF | VT_VARIANT;
+    cases[n].index.pvarVal = &referenced;
+    cases[n++].position = 2;
+
+    DISPID item_id = dispid_of(forms, "ITEM");
+    CHECK_EQ(item_id, 0);
+    for (size_t i = 0; i < n; ++i) {
+        scope = cases[i].what;
+        /* Through DISPID 0 (the default member) and through the name. */
+        for (int by_name = 0; by_name < 2; ++by_name) {
+            call c =
+                invoke_named(forms, by_name ? item_id : 0,
+                             by_name ? DISPATCH_METHOD : DISPATCH_PROPERTYGET | DISPATCH_METHOD,
+                             &cases[i].index, 1, NULL, 0);
+            CHECK_EQ(c.hr, S_OK);
+            CHECK_EQ(c.value.vt, VT_DISPATCH);
+            if (c.value.vt == VT_DISPATCH)
+                CHECK(identity(c.value.pdispVal) == expected[cases[i].position]);
+            done(&c);
+        }
+    }
+    scope = "walk by position";
+    CHECK(first != NULL && second != NULL);
+    if (first != NULL) check_answers(first, kFrmMain, 1);
+    if (second != NULL) check_answers(second, kFrmAbout, 1);
+    SysFreeString(key_e1);
+    SysFreeString(key_e2);
+    release(first);
+    release(second);
+    release(forms);
+    release(project);
+    scope = "";
+}
+
+/* Every member of a collection's members, by DISPID and by name; the name
+ * property is also assigned (its own value) by DISPID and by name. */
+static void check_collection(IDispatch* project, const char* property, const char* count_name,
+                             const answer* const* members, const size_t* sizes, int count) {
+    scope = property;
+    IDispatch* collection = get_object(project, property);
+    if (collection == NULL) return;
+    call c = invoke(collection, 0x68030000, DISPATCH_PROPERTYGET);
+    CHECK_EQ(c.value.vt, VT_I2);
+    CHECK_EQ(c.value.iVal, count);
+    done(&c);
+    CHECK_EQ(dispid_of(collection, count_name), 0x68030000);
+    for (int i = 0; i < count; ++i) {
+        IDispatch* member = item_at(collection, i + 1);
+        if (member == NULL) continue;
+        check_answers(member, members[i], sizes[i]);
+        scope = members[i][0].name;
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = bstr(members[i][0].text);
+        call by_dispid = put(member, 0x40030000, DISPATCH_PROPERTYPUT, &name);
+        CHECK_EQ(by_dispid.hr, S_OK);
+        done(&by_dispid);
+        call by_name =
+            put(member, dispid_of(member, members[i][0].name), DISPATCH_PROPERTYPUT, &name);
+        CHECK_EQ(by_name.hr, S_OK);
+        done(&by_name);
+        VariantClear(&name);
+        check_answers(member, members[i], 1);
+        release(member);
+    }
+    release(collection);
+    scope = "";
+}
+
+void lb_every_member_of_every_class(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    if (project == NULL) return;
+    const answer* forms[] = {kFrmMain, kFrmAbout};
+    const size_t form_sizes[] = {COUNT(kFrmMain), COUNT(kFrmAbout)};
+    check_collection(project, "ProjectForms", "CountForms", forms, form_sizes, 2);
+    const answer* classes[] = {kClsOrder};
+    const size_t class_sizes[] = {COUNT(kClsOrder)};
+    check_collection(project, "ProjectClasses", "CountClasses", classes, class_sizes, 1);
+    const answer* modules[] = {kModMain};
+    const size_t module_sizes[] = {COUNT(kModMain)};
+    check_collection(project, "ProjectModules", "CountModules", modules, module_sizes, 1);
+    const answer* controls[] = {kCtlDial};
+    const size_t control_sizes[] = {COUNT(kCtlDial)};
+    check_collection(project, "ProjectControls", "CountControls", controls, control_sizes, 1);
+
+    /* A member created directly reads the file its name property names. */
+    scope = "ProjectClass created by the client";
+    IDispatch* cls = create("Larkspan.ProjectClass");
+    if (cls != NULL) {
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = bstr("Classes\\clsOrder.cls");
+        call c = put(cls, dispid_of(cls, "GetClassName"), DISPATCH_PROPERTYPUT, &name);
+        CHECK_EQ(c.hr, S_OK);
+        done(&c);
+        VariantClear(&name);
+        check_answers(cls, kClsOrder, COUNT(kClsOrder));
+        release(cls);
+    }
+    release(project);
+}
+
+void lb_failure_records(const char* fixtures) {
+    char path[1024];
+    IDispatch* project = create("Larkspan.ProjectBasics");
+    if (project == NULL) return;
+
+    scope = "-223 on a fresh object";
+    call c = invoke(project, dispid_of(project, "GetProjectTitle"), DISPATCH_PROPERTYGET);
+    check_exception(&c, 0xFFFFFF21u, "ProjectBasics DLL", "Project Path Not Set");
+    done(&c);
+    c = invoke(project, 0x68030008, DISPATCH_PROPERTYGET);
+    check_exception(&c, 0xFFFFFF21u, "ProjectBasics DLL", "Project Path Not Set");
+    done(&c);
+
+    scope = "53: a missing project file";
+    join(path, sizeof path, fixtures, "normal/Missing.vbp");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = bstr(path);
+    c = put(project, 0x68030017, DISPATCH_PROPERTYPUT, &value);
+    check_platform_error(&c, 53, "File not found");
+    done(&c);
+    VariantClear(&value);
+    c = invoke(project, 0x68030016, DISPATCH_PROPERTYGET); /* ProjectType reads the file */
+    check_platform_error(&c, 53, "File not found");
+    done(&c);
+
+    scope = "62: a project file of zero bytes";
+    join(path, sizeof path, fixtures, "edge/frmEmpty.frm");
+    value.vt = VT_BSTR;
+    value.bstrVal = bstr(path);
+    c = put(project, 0x68030017, DISPATCH_PROPERTYPUT, &value);
+    check_platform_error(&c, 62, "Input past end of file");
+    done(&c);
+    VariantClear(&value);
+    release(project);
+
+    scope = "53 and 62 from members";
+    project = open_project(fixtures, "paths/Paths.vbp");
+    IDispatch* forms = project != NULL ? get_object(project, "ProjectForms") : NULL;
+    IDispatch* gone = forms != NULL ? item_at(forms, 2) : NULL;
+    if (gone != NULL) {
+        c = invoke(gone, dispid_of(gone, "GetTotalLinesInForm"), DISPATCH_METHOD);
+        check_platform_error(&c, 53, "File not found");
+        done(&c);
+    }
+    release(gone);
+    release(forms);
+    release(project);
+    project = open_project(fixtures, "edge/Edge.vbp");
+    IDispatch* modules = project != NULL ? get_object(project, "ProjectModules") : NULL;
+    IDispatch* only = modules != NULL ? item_at(modules, 1) : NULL;
+    if (only != NULL) {
+        c = invoke(only, 0x60030000, DISPATCH_METHOD);
+        check_platform_error(&c, 62, "Input past end of file");
+        done(&c);
+    }
+    release(only);
+    release(modules);
+
+    /* Item: 9 outside the positions, 5 for a key no member carries, 13 for
+     * an index that is neither a number nor a text, 6 beyond a Long. */
+    IDispatch* classes = project != NULL ? get_object(project, "ProjectClasses") : NULL;
+    if (classes != NULL) {
+        struct {
+            const char* what;
+            VARTYPE vt;
+            double number;
+            const char* key;
+            int error;
+            const char* description;
+        } cases[] = {
+            {"position 0", VT_I4, 0, NULL, 9, "Subscript out of range"},
+            {"position 3", VT_I2, 3, NULL, 9, "Subscript out of range"},
+            {"R8 0.5 rounds to 0", VT_R8, 0.5, NULL, 9, "Subscript out of range"},
+            {"True is -1", VT_BOOL, -1, NULL, 9, "Subscript out of range"},
+            {"key E3", VT_BSTR, 0, "E3", 5, "Invalid procedure call or argument"},
+            {"key 1 (digits are a key)", VT_BSTR, 0, "1", 5, "Invalid procedure call or argument"},
+            {"Empty", VT_EMPTY, 0, NULL, 13, "Type mismatch"},
+            {"Null", VT_NULL, 0, NULL, 13, "Type mismatch"},
+            {"Nothing", VT_DISPATCH, 0, NULL, 13, "Type mismatch"},
+            {"R8 1e10", VT_R8, 1e10, NULL, 6, "Overflow"},
+            {"UI4 4294967295", VT_UI4, 4294967295.0, NULL, 6, "Overflow"},
+        };
+        for (size_t i = 0; i < COUNT(cases); ++i) {
+            scope = cases[i].what;
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = cases[i].vt;
+            if (cases[i].vt == VT_I4) index.lVal = (LONG)cases[i].number;
+            if (cases[i].vt == VT_I2) index.iVal = (SHORT)cases[i].number;
+            if (cases[i].vt == VT_R8) index.dblVal = cases[i].number;
+            if (cases[i].vt == VT_BOOL) index.boolVal = (VARIANT_BOOL)cases[i].number;
+            if (cases[i].vt == VT_UI4) index.ulVal = (ULONG)cases[i].number;
+            if (cases[i].key != NULL) index.bstrVal = bstr(cases[i].key);
+            c = item(classes, &index);
+            check_platform_error(&c, cases[i].error, cases[i].description);
+            done(&c);
+            VariantClear(&index);
+        }
+        scope = "an array index";
+        SAFEARRAY* list = NULL;
+        call objects = invoke(project, 0x6003001A, DISPATCH_METHOD);
+        CHECK_EQ(objects.value.vt, VT_ARRAY | VT_BSTR);
+        list = objects.value.parray;
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_ARRAY | VT_BSTR;
+        index.parray = list;
+        c = item(classes, &index);
+        check_platform_error(&c, 13, "Type mismatch");
+        done(&c);
+        done(&objects);
+        release(classes);
+    }
+    release(project);
+    scope = "";
+}
+
+void lb_standard_errors(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    IDispatch* forms = project != NULL ? get_object(project, "ProjectForms") : NULL;
+    IDispatch* classes = project != NULL ? get_object(project, "ProjectClasses") : NULL;
+    if (forms == NULL || classes == NULL) {
+        release(forms);
+        release(classes);
+        release(project);
+        return;
+    }
+    call c;
+
+    scope = "names";
+    const char* spellings[] = {"getprojecttitle", "GETPROJECTTITLE", "GetProjectTitle"};
+    for (size_t i = 0; i < COUNT(spellings); ++i)
+        CHECK_EQ(dispid_of(project, spellings[i]), 0x68030015);
+    BSTR names[2] = {bstr("NoSuchMember"), bstr("ProjectPath")};
+    DISPID ids[2] = {0, 0};
+    CHECK_EQ(project->lpVtbl->GetIDsOfNames(project, &IID_NULL, names, 1, 0, ids),
+             DISP_E_UNKNOWNNAME);
+    CHECK_EQ(ids[0], DISPID_UNKNOWN);
+    SysFreeString(names[0]);
+    names[0] = bstr("projectpath");
+    SysFreeString(names[1]);
+    names[1] = bstr("ppath");
+    CHECK_EQ(project->lpVtbl->GetIDsOfNames(project, &IID_NULL, names, 2, 0, ids), S_OK);
+    CHECK_EQ(ids[0], 0x68030017);
+    CHECK_EQ(ids[1], 0);
+    CHECK_EQ(project->lpVtbl->GetIDsOfNames(project, &IID_IDispatch, names, 1, 0, ids),
+             DISP_E_UNKNOWNINTERFACE);
+    SysFreeString(names[0]);
+    SysFreeString(names[1]);
+
+    scope = "member not found";
+    c = invoke(project, 0x12345, DISPATCH_METHOD);
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    /* The by-value assignment of the collection properties is not exposed. */
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_DISPATCH;
+    object.pdispVal = forms;
+    c = put(project, 0x40030002, DISPATCH_PROPERTYPUT, &object);
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    c = put(forms, 0x68030000, DISPATCH_PROPERTYPUT, &object); /* CountForms is read-only */
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    c = invoke(project, 0x60030019, DISPATCH_PROPERTYGET); /* Refresh is a method */
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    c = invoke_named(project, 0x68030015, DISPATCH_PROPERTYGET, NULL, 0, NULL, 0);
+    CHECK_EQ(c.hr, S_OK);
+    done(&c);
+
+    scope = "interface identifier";
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    CHECK_EQ(project->lpVtbl->Invoke(project, 0x68030015, &IID_IDispatch, 0, DISPATCH_PROPERTYGET,
+                                     &none, &result, NULL, NULL),
+             DISP_E_UNKNOWNINTERFACE);
+
+    scope = "argument count";
+    VARIANT extra;
+    VariantInit(&extra);
+    extra.vt = VT_I4;
+    extra.lVal = 1;
+    c = invoke_named(project, 0x68030015, DISPATCH_PROPERTYGET, &extra, 1, NULL, 0);
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+    c = invoke(forms, 0, DISPATCH_METHOD); /* Item without its index */
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+    VARIANT two[2];
+    VariantInit(&two[0]);
+    VariantInit(&two[1]);
+    two[0].vt = VT_I4;
+    two[0].lVal = 1;
+    two[1] = two[0];
+    c = invoke_named(forms, 0, DISPATCH_METHOD, two, 2, NULL, 0);
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+
+    scope = "type mismatch";
+    c = put(project, 0x68030017, DISPATCH_PROPERTYPUT, &object); /* an object as the path */
+    CHECK_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    CHECK_EQ(c.arg_error, 0);
+    done(&c);
+    VARIANT null_value;
+    VariantInit(&null_value);
+    null_value.vt = VT_NULL;
+    c = put(project, 0x68030017, DISPATCH_PROPERTYPUT, &null_value);
+    CHECK_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    CHECK_EQ(c.arg_error, 0);
+    done(&c);
+    VARIANT other;
+    VariantInit(&other);
+    other.vt = VT_DISPATCH;
+    other.pdispVal = classes; /* a ClassCollection into ProjectForms */
+    c = put(project, 0x40030002, DISPATCH_PROPERTYPUTREF, &other);
+    CHECK_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    CHECK_EQ(c.arg_error, 0);
+    done(&c);
+
+    scope = "named arguments";
+    DISPID named = 0;
+    c = invoke_named(forms, 0, DISPATCH_METHOD, &extra, 1, &named, 1);
+    CHECK_EQ(c.hr, DISP_E_NONAMEDARGS);
+    done(&c);
+    c = invoke_named(project, 0x68030017, DISPATCH_PROPERTYPUT, &extra, 1, &named, 1);
+    CHECK_EQ(c.hr, DISP_E_NONAMEDARGS);
+    done(&c);
+
+    release(classes);
+    release(forms);
+    release(project);
+    scope = "";
+}
+
+void lb_collection_properties(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    if (project == NULL) return;
+    scope = "the same collection on every get";
+    IDispatch* forms = get_object(project, "ProjectForms");
+    IDispatch* again = get_object(project, "ProjectForms");
+    CHECK(forms != NULL && identity(forms) == identity(again));
+    release(again);
+
+    scope = "putref of Nothing, then a new collection";
+    VARIANT nothing;
+    VariantInit(&nothing);
+    nothing.vt = VT_DISPATCH;
+    nothing.pdispVal = NULL;
+    call c = put(project, 0x40030002, DISPATCH_PROPERTYPUTREF, &nothing);
+    CHECK_EQ(c.hr, S_OK);
+    done(&c);
+    IDispatch* fresh = get_object(project, "ProjectForms");
+    CHECK(fresh != NULL && identity(fresh) != identity(forms));
+
+    scope = "putref of a collection the client holds";
+    VARIANT held;
+    VariantInit(&held);
+    held.vt = VT_DISPATCH;
+    held.pdispVal = forms;
+    c = put(project, dispid_of(project, "ProjectForms"), DISPATCH_PROPERTYPUTREF, &held);
+    CHECK_EQ(c.hr, S_OK);
+    done(&c);
+    again = get_object(project, "ProjectForms");
+    CHECK(again != NULL && identity(again) == identity(forms));
+    release(again);
+    release(fresh);
+    release(forms);
+
+    scope = "putref of a collection created directly, for each property";
+    const char* properties[] = {"ProjectForms", "ProjectClasses", "ProjectModules",
+                                "ProjectControls"};
+    const char* progids[] = {"Larkspan.FormCollection", "Larkspan.ClassCollection",
+                             "Larkspan.ModuleCollection", "Larkspan.ControlCollection"};
+    for (int i = 0; i < 4; ++i) {
+        scope = properties[i];
+        IDispatch* created = create(progids[i]);
+        if (created == NULL) continue;
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BYREF | VT_VARIANT;
+        VARIANT inner;
+        VariantInit(&inner);
+        inner.vt = VT_DISPATCH;
+        inner.pdispVal = created;
+        value.pvarVal = &inner;
+        c = put(project, 0x40030002 + i, DISPATCH_PROPERTYPUTREF, &value);
+        CHECK_EQ(c.hr, S_OK);
+        done(&c);
+        IDispatch* got = get_object(project, properties[i]);
+        CHECK(got != NULL && identity(got) == identity(created));
+        release(got);
+        release(created);
+    }
+
+    scope = "Refresh gives new collections";
+    IDispatch* before = get_object(project, "ProjectModules");
+    c = invoke(project, dispid_of(project, "refresh"), DISPATCH_METHOD);
+    CHECK_EQ(c.hr, S_OK);
+    CHECK_EQ(c.value.vt, VT_EMPTY);
+    done(&c);
+    IDispatch* after = get_object(project, "ProjectModules");
+    CHECK(before != NULL && after != NULL && identity(before) != identity(after));
+    release(before);
+    release(after);
+    release(project);
+    scope = "";
+}
+
+void lb_member_outlives_collection(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    if (project == NULL) return;
+    IDispatch* controls = get_object(project, "ProjectControls");
+    IDispatch* control = controls != NULL ? item_at(controls, 1) : NULL;
+    release(controls);
+    release(project);
+    scope = "a member kept after its collection and project";
+    CHECK(control != NULL);
+    if (control != NULL) check_answers(control, kCtlDial, COUNT(kCtlDial));
+    release(control);
+    scope = "";
+}
