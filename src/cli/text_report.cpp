@@ -106,6 +106,33 @@ std::string SettingText(const Outcome<T>& value, const std::string& context) {
 
 }  // namespace
 
+std::string Printable(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c1) {
+            shown += '?';
+            ++i;
+        } else if (byte == '\t') {
+            shown += ' ';  // keeps the columns
+        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            shown += '?';
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
+void TextPrinter::Flush() {
+    sink_ << Printable(out_.str());
+    out_.str(std::string());
+}
+
 std::string ErrorLine(const Error& error, std::string_view context) {
     std::string line = "error " + std::to_string(error.number()) + ": " + error.description();
     if (!context.empty()) line += " (" + std::string(context) + ")";
@@ -141,6 +168,7 @@ void TextPrinter::Project(const ProjectReport& report) {
     out_ << "Project " << report.path << '\n';
     if (report.open_error) {
         out_ << kIndent << ErrorLine(*report.open_error, report.path) << '\n';
+        Flush();
         return;
     }
     Settings(report);
@@ -157,6 +185,7 @@ void TextPrinter::Project(const ProjectReport& report) {
         Collection(collection, report.path);
         after_table = table;
     }
+    Flush();
 }
 
 void TextPrinter::Settings(const ProjectReport& report) {
@@ -237,6 +266,7 @@ void TextPrinter::End(const ReportTotals& totals) {
          << Counted(totals.members, "member", "members") << ", "
          << Counted(static_cast<std::size_t>(totals.lines), "line", "lines") << ", "
          << Counted(totals.errors, "error", "errors") << '\n';
+    Flush();
 }
 
 }  // namespace larkspan::cli

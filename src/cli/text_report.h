@@ -2,11 +2,13 @@
 // table per member kind with aligned columns and a totals row, and a closing
 // summary line. An error reads "error 53: File not found (forms\frmX.frm)":
 // a table cell that failed shows "error", and the table is followed by the
-// full text of each failure.
+// full text of each failure. Control characters from the files never reach
+// the terminal: they are shown as "?" (a tab as a space).
 #pragma once
 
 #include <cstddef>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,10 @@
 #include "cli/report_sink.h"
 
 namespace larkspan::cli {
+
+// text with C0 and C1 control characters (line ends aside) and DEL as "?",
+// a tab as a space.
+std::string Printable(std::string_view text);
 
 // "error 53: File not found (context)".
 std::string ErrorLine(const Error& error, std::string_view context);
@@ -33,7 +39,7 @@ class TextTable {
 
 class TextPrinter : public ReportSink {
   public:
-    explicit TextPrinter(std::ostream& out) : out_(out) {}
+    explicit TextPrinter(std::ostream& out) : sink_(out) {}
     void Project(const ProjectReport& report) override;
     void End(const ReportTotals& totals) override;
 
@@ -43,7 +49,10 @@ class TextPrinter : public ReportSink {
               const std::string& context);
     void Collection(const CollectionReport& collection, const std::string& context);
 
-    std::ostream& out_;
+    void Flush();
+
+    std::ostream& sink_;
+    std::ostringstream out_;  // one project's text, written out through Printable
     bool first_ = true;
 };
 

@@ -105,7 +105,9 @@ CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions
         close(master);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peak_memory_kb = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (capture_out) result.out = ReadFile(out_path);
     if (!options.stderr_is_terminal) result.err = ReadFile(err_path);

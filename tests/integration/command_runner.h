@@ -12,6 +12,7 @@ struct CommandResult {
     int status = -1;  // the exit status; 128 + n when signal n ended it
     std::string out;
     std::string err;
+    long peak_memory_kb = 0;  // the child's peak resident set
 };
 
 struct RunOptions {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "command_runner.h"
 
@@ -245,6 +246,29 @@ TEST(Command, AboutWithoutADisplayFailsWithItsError) {
 #else
     EXPECT_EQ(run.status, 2);
 #endif
+}
+
+TEST(Command, MemoryDoesNotGrowWithTheFilesRead) {
+    // A 43 MB module: the report streams it, whatever its size.
+    TempDir dir;
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += "Dim a As Long\r\n' note\r\n\r\nSub S()\r\nEnd Sub\r\n";
+    {
+        std::ofstream module(dir.path() / "big.bas", std::ios::binary);
+        module << "Attribute VB_Name = \"big\"\r\n";
+        for (int i = 0; i < 1000; ++i) module << chunk;
+    }
+    WriteFile(dir.path() / "Big.vbp", CrLf({"Type=Exe", "Module=big; big.bas"}));
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "json", "Big.vbp"}, InDirectory(dir.path()));
+    EXPECT_NE(run.out.find("\"total_lines\": 5000000"), std::string::npos);
+    // Against a run of the same build on a small project (sanitizers change both).
+    WriteFile(dir.path() / "small.bas", "Attribute VB_Name = \"small\"\r\n" + chunk);
+    WriteFile(dir.path() / "Small.vbp", CrLf({"Type=Exe", "Module=small; small.bas"}));
+    const CommandResult small =
+        RunLarkspan({"report", "--format", "json", "Small.vbp"}, InDirectory(dir.path()));
+    EXPECT_LT(run.peak_memory_kb, small.peak_memory_kb + 8 * 1024)
+        << run.peak_memory_kb << " KB for 43 MB, " << small.peak_memory_kb << " KB for 43 KB";
 }
 
 TEST(Command, HtmlFormatIsOnePage) {

@@ -31,6 +31,23 @@ TEST(ErrorLine, NumberTextAndPlace) {
     EXPECT_EQ(ErrorLine(ProjectPathNotSet(), ""), "error -223: Project Path Not Set");
 }
 
+TEST(Printable, ControlCharactersFromFilesNeverReachTheTerminal) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text\n", "plain text\n"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 letters stay
+        {"a\x1B]0;title\x07"
+         "b",
+         "a?]0;title?b"},  // ESC, BEL
+        {"tab\there\rcr", "tab here?cr"},
+        {"del\x7F", "del?"},
+        {"csi\xC2\x9B"
+         "31m",
+         "csi?31m"},                       // C1 CSI in UTF-8
+        {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},  // not a control
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(Printable(text), shown) << text;
+}
+
 TEST(TextTable, AlignsByCharactersNotBytes) {
     TextTable table({false, true});
     table.AddRow({"Name", "Lines"});
