@@ -129,7 +129,7 @@ typedef struct IDispatchVtbl {
     HRESULT (*GetTypeInfoCount)(IDispatch*, UINT*);
     HRESULT (*GetTypeInfo)(IDispatch*, UINT, LCID, void**);
     HRESULT (*GetIDsOfNames)(IDispatch*, const GUID*, OLECHAR**, UINT, LCID, DISPID*);
-    HRESULT (*Invoke)
+    HRESULT(*Invoke)
     (IDispatch*, DISPID, const GUID*, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*);
 } IDispatchVtbl;
 struct IDispatch {
@@ -1176,6 +1176,11 @@ void lb_collection_properties(const char* fixtures) {
         IDispatch* got = get_object(project, properties[i]);
         CHECK(got != NULL && identity(got) == identity(created));
         release(got);
+        call by_dispid = invoke(project, 0x40030002 + i, DISPATCH_PROPERTYGET);
+        CHECK_EQ(by_dispid.value.vt, VT_DISPATCH);
+        CHECK(by_dispid.value.vt == VT_DISPATCH &&
+              identity(by_dispid.value.pdispVal) == identity(created));
+        done(&by_dispid);
         release(created);
     }
 

@@ -18,6 +18,14 @@
 // virtual destructor, which gives exactly that table.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+// An HRESULT from its 32 bits, written as the usual hexadecimal value.
+inline constexpr std::int32_t HresultOf(std::uint32_t bits) {
+    return static_cast<std::int32_t>(bits);
+}
+
 #ifdef _WIN32
 
 #include <ocidl.h>
@@ -91,9 +99,6 @@ inline constexpr GUID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 // ---- Status codes ------------------------------------------------------------
 
-inline constexpr HRESULT HresultOf(std::uint32_t bits) {
-    return static_cast<HRESULT>(bits);
-}
 inline constexpr bool SUCCEEDED(HRESULT hr) {
     return hr >= 0;
 }
