@@ -89,11 +89,11 @@ std::int32_t LongFromDecimal(const DECIMAL& value) {
 
 std::string TextFromBstr(BSTR text) {
     if (text == nullptr) return std::string();
-    return platform::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+    return platform::OleToUtf8(text, SysStringLen(text));
 }
 
 BSTR NewBstr(std::string_view utf8) {
-    std::u16string text = platform::Utf8ToUtf16(utf8);
+    platform::OleString text = platform::Utf8ToOle(utf8);
     BSTR result = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     if (result == nullptr) throw std::bad_alloc();
     return result;
@@ -218,20 +218,17 @@ CollectionIndex IndexFromVariant(const VARIANT& index) {
     }
 }
 
-std::optional<std::u16string> TextFromVariant(const VARIANT& argument) {
+std::optional<platform::OleString> TextFromVariant(const VARIANT& argument) {
     std::optional<VARIANT> plain = ValueOf(argument);
     if (!plain) return std::nullopt;
     const VARIANT* v = &*plain;
-    auto digits = [](auto number) {
-        std::string text = std::to_string(number);
-        return std::u16string(text.begin(), text.end());
-    };
+    auto digits = [](auto number) { return platform::Utf8ToOle(std::to_string(number)); };
     switch (V_VT(v)) {
         case VT_BSTR:
-            return V_BSTR(v) == nullptr ? std::u16string()
-                                        : std::u16string(V_BSTR(v), SysStringLen(V_BSTR(v)));
+            return V_BSTR(v) == nullptr ? platform::OleString()
+                                        : platform::OleString(V_BSTR(v), SysStringLen(V_BSTR(v)));
         case VT_EMPTY:
-            return std::u16string();
+            return platform::OleString();
         case VT_I1:
             return digits(static_cast<int>(static_cast<signed char>(V_I1(v))));
         case VT_UI1:
@@ -253,7 +250,7 @@ std::optional<std::u16string> TextFromVariant(const VARIANT& argument) {
         case VT_UI8:
             return digits(V_UI8(v));
         case VT_BOOL:
-            return V_BOOL(v) != 0 ? std::u16string(u"True") : std::u16string(u"False");
+            return platform::Utf8ToOle(V_BOOL(v) != 0 ? "True" : "False");
         default:
             return std::nullopt;
     }

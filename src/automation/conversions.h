@@ -9,6 +9,7 @@
 
 #include "larkspan/string_array.h"
 #include "platform/oleaut/oleaut.h"
+#include "platform/oleaut/text16.h"
 
 namespace larkspan::automation {
 
@@ -36,6 +37,6 @@ CollectionIndex IndexFromVariant(const VARIANT& index);
 
 // A text argument of dispatch: a text, Empty (the empty text), an integer
 // or a Boolean ("True"/"False"); nullopt for anything else.
-std::optional<std::u16string> TextFromVariant(const VARIANT& argument);
+std::optional<platform::OleString> TextFromVariant(const VARIANT& argument);
 
 }  // namespace larkspan::automation

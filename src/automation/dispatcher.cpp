@@ -89,7 +89,7 @@ HRESULT CallForResult(void* self, std::size_t slot, const Member& member, VARIAN
 // An owned or borrowed BSTR for a text argument.
 class TextArgument {
   public:
-    explicit TextArgument(const std::u16string& text)
+    explicit TextArgument(const platform::OleString& text)
         : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
     ~TextArgument() { SysFreeString(text_); }
     TextArgument(const TextArgument&) = delete;
@@ -111,7 +111,7 @@ constexpr CallOutcome kArgumentMismatch{false, DISP_E_TYPEMISMATCH};
 CallOutcome CallPut(void* self, std::size_t slot, const Member& member, const VARIANT& argument) {
     const Parameter& parameter = *member.parameter;
     if (parameter.type.type == ValueType::kText) {
-        std::optional<std::u16string> text = TextFromVariant(argument);
+        std::optional<platform::OleString> text = TextFromVariant(argument);
         if (!text) return kArgumentMismatch;
         TextArgument value(*text);
         if (!value.ok()) return {true, E_OUTOFMEMORY};

@@ -16,8 +16,8 @@ HRESULT ReportFailure(const IID& iid, HRESULT hr, std::string_view source,
     try {
         ICreateErrorInfo* create = nullptr;
         if (FAILED(CreateErrorInfo(&create))) return hr;
-        std::u16string source16 = platform::Utf8ToUtf16(source);
-        std::u16string description16 = platform::Utf8ToUtf16(description);
+        platform::OleString source16 = platform::Utf8ToOle(source);
+        platform::OleString description16 = platform::Utf8ToOle(description);
         create->SetGUID(iid);
         create->SetSource(source16.data());
         create->SetDescription(description16.data());

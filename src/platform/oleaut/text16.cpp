@@ -85,6 +85,18 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+static_assert(sizeof(OLECHAR) == sizeof(char16_t), "OLECHAR is a UTF-16 code unit");
+
+std::string OleToUtf8(const OLECHAR* text, std::size_t length) {
+    if (text == nullptr) return std::string();
+    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+}
+
+OleString Utf8ToOle(std::string_view text) {
+    std::u16string wide = Utf8ToUtf16(text);
+    return OleString(reinterpret_cast<const OLECHAR*>(wide.data()), wide.size());
+}
+
 std::string GuidToString(const GUID& guid) {
     char text[39];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",

@@ -11,6 +11,13 @@
 
 namespace larkspan::platform {
 
+// Text in the automation ABI's characters (OLECHAR: char16_t here,
+// wchar_t on Windows; UTF-16 on both).
+using OleString = std::basic_string<OLECHAR>;
+
+std::string OleToUtf8(const OLECHAR* text, std::size_t length);
+OleString Utf8ToOle(std::string_view text);
+
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
