@@ -8,7 +8,7 @@ driver=$1
 artifacts=$2
 mkdir -p "$artifacts"
 log=$artifacts/driver.log
-export LARKSPAN_REGISTRY=$artifacts/empty-registry.reg
+export LARKSPAN_REGISTRY=$artifacts/registry.reg  # empty until step 6
 rm -f "$LARKSPAN_REGISTRY"
 
 fail() { echo "FAIL: $*" >&2; echo "--- driver output:" >&2; cat "$log" >&2 || true; exit 1; }
@@ -17,7 +17,7 @@ for tool in xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh ui)" >&2; exit 1; }
 done
 
-"$driver" 4 >"$log" 2>&1 &
+"$driver" 5 >"$log" 2>&1 &
 driver_pid=$!
 trap 'kill "$driver_pid" 2>/dev/null || true' EXIT
 
@@ -126,7 +126,27 @@ xdotool key Escape
 wait_for_return 4
 echo "Alt+S: message shown; the focus came back to System Info"
 
+[ ! -e "$LARKSPAN_REGISTRY" ] || fail "System Info wrote the registry store"
+
+# 6. With the program registered, System Info starts it and shows no message.
+program=$artifacts/fake-msinfo
+marker=$artifacts/fake-msinfo.ran
+rm -f "$marker"
+printf '#!/bin/sh\necho "$#" > "%s"\n' "$marker" >"$program"
+chmod +x "$program"
+printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"PATH"="%s"\n' \
+  "$program" >"$LARKSPAN_REGISTRY"
+about=$(find_window '^About Larkspan$')
+xdotool mousemove --window "$about" 325 216 click 1
+for _ in $(seq 100); do [ -s "$marker" ] && break; sleep 0.1; done
+[ "$(cat "$marker" 2>/dev/null)" = 0 ] || fail "the registered program was not started without arguments"
+sleep 0.3
+[ -z "$(xdotool search --onlyvisible --name '^Larkspan$' 2>/dev/null)" ] || fail "a message box came up"
+xdotool windowfocus --sync "$about"
+xdotool key Escape
+wait_for_return 5
+echo "System Info started the registered program"
+
 wait "$driver_pid" || fail "driver exited with $?"
 trap - EXIT
-[ ! -e "$LARKSPAN_REGISTRY" ] || fail "System Info wrote the registry store"
 echo "PASS"
