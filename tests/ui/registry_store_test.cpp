@@ -145,6 +145,10 @@ TEST_F(RegistryStoreTest, MissingOrBlankFileIsAnEmptyStore) {
     EXPECT_FALSE(store_.KeyExists("HKEY_CLASSES_ROOT\\Larkspan.ProjectBasics"));
     EXPECT_TRUE(store_.KeyExists("HKEY_CLASSES_ROOT"));
     EXPECT_FALSE(std::filesystem::exists(path_)) << "reading created the file";
+    store_.DeleteTree(kKey);
+    store_.DeleteValue(kKey, "x");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path_).parent_path()))
+        << "removing from a missing store created its folder";
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
     WriteFile(path_, "\n\n");
     EXPECT_FALSE(store_.Query(kKey, "x").has_value());

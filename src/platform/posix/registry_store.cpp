@@ -507,8 +507,14 @@ void ReplaceAtomically(const std::string& path, std::string_view text) {
 
 // Runs change over the current document under the store's exclusive lock and
 // writes the result when change reports that it changed something.
+enum class Missing { kCreate, kLeaveAlone };
+
 template <typename Change>
-void Modify(const std::string& path, Change change) {
+void Modify(const std::string& path, Missing missing, Change change) {
+    // Removing from a store that is not there creates nothing.
+    struct stat info {};
+    if (missing == Missing::kLeaveAlone && ::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+        return;
     CreateFolders(ParentFolder(path));
     std::string lock_path = path + ".lock";
     FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
@@ -616,7 +622,7 @@ void RegistryStore::Set(std::string_view key, std::string_view name, const Regis
     KeyPath path = NormalizeKey(key);
     CheckValueName(name);
     if (path.is_root) throw InvalidArgument("values cannot be stored in a root key");
-    Modify(path_, [&](Document& document) {
+    Modify(path_, Missing::kCreate, [&](Document& document) {
         SetValue(EnsureKey(document, path).values, name, value);
         return true;
     });
@@ -625,7 +631,7 @@ void RegistryStore::Set(std::string_view key, std::string_view name, const Regis
 void RegistryStore::CreateKey(std::string_view key) {
     KeyPath path = NormalizeKey(key);
     if (path.is_root) return;
-    Modify(path_, [&](Document& document) {
+    Modify(path_, Missing::kCreate, [&](Document& document) {
         if (document.keys.contains(path.folded)) return false;
         EnsureKey(document, path);
         return true;
@@ -634,7 +640,7 @@ void RegistryStore::CreateKey(std::string_view key) {
 
 void RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
     KeyPath path = NormalizeKey(key);
-    Modify(path_, [&](Document& document) {
+    Modify(path_, Missing::kLeaveAlone, [&](Document& document) {
         auto it = document.keys.find(path.folded);
         if (it == document.keys.end()) return false;
         auto value = FindValue(it->second.values, name);
@@ -647,7 +653,7 @@ void RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
 void RegistryStore::DeleteTree(std::string_view key) {
     KeyPath path = NormalizeKey(key);
     if (path.is_root) throw InvalidArgument("a root key cannot be removed");
-    Modify(path_, [&](Document& document) {
+    Modify(path_, Missing::kLeaveAlone, [&](Document& document) {
         auto first = document.keys.lower_bound(path.folded);
         auto last = first;
         while (last != document.keys.end() && IsAtOrBelow(last->first, path.folded)) ++last;
