@@ -131,8 +131,8 @@ std::string DecodeText(std::string_view bytes, bool already_utf8) {
             break;
         }
     }
-    if (ascii || IsValidUtf8(bytes)) return std::string(bytes);
-    return DecodeWindows1252(bytes);
+    if (ascii) return std::string(bytes);
+    return DecodeAutoText(bytes);
 }
 
 }  // namespace platform

@@ -28,4 +28,9 @@ class StreamDecoder {
 // The iconv name of a code page name; "" when the system cannot decode it.
 std::string IconvCodePageName(std::string_view name);
 
+// How "auto" decodes a returned text that is not all ASCII. Linux has no
+// system code page: UTF-8 when the bytes are valid UTF-8, otherwise
+// Windows-1252. Windows: the system's ANSI code page.
+std::string DecodeAutoText(std::string_view bytes);
+
 }  // namespace larkspan::platform

@@ -7,7 +7,8 @@
 namespace larkspan::platform {
 
 // In "auto" mode: UTF-8 when the bytes are valid UTF-8 and hold a
-// non-ASCII byte, otherwise Windows-1252. When the source stream was
+// non-ASCII byte, otherwise Windows-1252 (on Windows: the system's ANSI
+// code page, DecodeAutoText). When the source stream was
 // decoded by an explicit code page (already_utf8), the bytes are returned
 // unchanged.
 std::string DecodeText(std::string_view bytes, bool already_utf8);

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "larkspan/error.h"
+#include "platform/text_decoding.h"
 
 namespace larkspan::platform {
 
@@ -17,6 +18,10 @@ std::string IconvCodePageName(std::string_view name) {
     if (probe == reinterpret_cast<iconv_t>(-1)) return "";
     iconv_close(probe);
     return candidate;
+}
+
+std::string DecodeAutoText(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : DecodeWindows1252(bytes);
 }
 
 StreamDecoder::StreamDecoder(const std::string& name) {
