@@ -12,7 +12,7 @@ packages=(
 # Optional groups, asked for by name: scripts/setup.sh ui html fuzz
 for group in "$@"; do
   case "$group" in
-    ui) packages+=(libfltk1.3-dev xvfb xauth xdotool x11-utils fonts-liberation imagemagick) ;;
+    ui) packages+=(libfltk1.3-dev libfontconfig-dev xvfb xauth xdotool x11-utils fonts-liberation imagemagick) ;;
     html) packages+=(chromium) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(cloc hyperfine) ;;
