@@ -21,6 +21,15 @@ std::filesystem::path FixturesDir() {
     return LARKSPAN_INTEGRATION_FIXTURES;
 }
 
+bool PseudoTerminalAvailable() {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(slave);
+    return true;
+}
+
 namespace {
 
 [[noreturn]] void ChildFail(const char* what) {

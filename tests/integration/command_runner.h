@@ -55,6 +55,9 @@ CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions
 
 std::filesystem::path FixturesDir();
 
+// Whether this machine can open a pseudo-terminal (for the progress tests).
+bool PseudoTerminalAvailable();
+
 // A fresh directory below the system's temporary folder, removed at the end.
 class TempDir {
   public:

@@ -140,6 +140,7 @@ TEST(Command, OutputCreatesANewFile) {
 }
 
 TEST(Command, ProgressOnlyOnATerminalWithSeveralProjects) {
+    if (!PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
     struct Case {
         std::vector<std::string> args;
         bool terminal;
