@@ -12,6 +12,10 @@ std::string ResolvePath(std::string_view path) {
     return std::string(path);
 }
 
+FileHandle OpenForReading(std::string_view path) {
+    return FileHandle::OpenForReading(path);
+}
+
 // A normal file: not a folder, and neither hidden nor a system file.
 bool IsRegularFile(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return false;
