@@ -42,6 +42,16 @@ VARIANT Text(const std::string& text) {
     return v;
 }
 
+TEST(Dispatch, NoTypeInformationIsServed) {
+    Dispatch form(ClassId::kProjectForm);
+    UINT count = 9;
+    EXPECT_EQ(form.object->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(form.object->GetTypeInfo(0, 0, &info), DISP_E_BADINDEX);
+    EXPECT_EQ(info, nullptr);
+}
+
 TEST(Dispatch, ResultsNobodyAskedForAreReleased) {
     Dispatch project(ClassId::kProjectBasics);
     VARIANT path = Text(kNormal);
