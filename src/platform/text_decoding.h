@@ -19,6 +19,10 @@ std::string DecodeWindows1252(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The bytes with every byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD.
+std::string SanitizeUtf8(std::string_view bytes);
+
 // True when the process-wide code page is "auto".
 bool CodePageIsAuto();
 

@@ -28,7 +28,9 @@ int OpenErrorNumber(int error) {
 }  // namespace
 
 FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
-    if (resolved_path.empty()) throw PlatformError(kPathFileAccessError);
+    // A NUL would cut the name short and open another file.
+    if (resolved_path.empty() || resolved_path.find('\0') != std::string_view::npos)
+        throw PlatformError(kPathFileAccessError);
     std::string path(resolved_path);
     // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
     // file is refused before a byte is read.

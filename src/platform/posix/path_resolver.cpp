@@ -96,7 +96,8 @@ FileHandle OpenForReading(std::string_view path) {
 bool IsRegularFile(std::string_view path) {
     std::string resolved = ResolvePath(path);
     struct stat info {};
-    if (resolved.empty() || ::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (resolved.empty() || resolved.find('\0') != std::string::npos ||
+        ::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     // Linux has no hidden attribute; a name starting with "." is hidden.
     std::size_t slash = resolved.find_last_of('/');

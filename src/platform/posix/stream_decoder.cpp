@@ -36,6 +36,7 @@ StreamDecoder::~StreamDecoder() {
 }
 
 void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) {
+    const std::size_t start = out.size();
     pending_.append(input);
     auto cd = static_cast<iconv_t>(handle_);
     char* in = pending_.data();
@@ -56,6 +57,13 @@ void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) 
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     pending_.erase(0, pending_.size() - in_left);
+    // Some converters pass through sequences that are no UTF-8 (a "UTF-8"
+    // source past U+10FFFF): what leaves here always is.
+    std::string_view produced = std::string_view(out).substr(start);
+    if (!IsValidUtf8(produced)) {
+        std::string clean = SanitizeUtf8(produced);
+        out.replace(start, std::string::npos, clean);
+    }
 }
 
 }  // namespace larkspan::platform
