@@ -11,7 +11,9 @@ constexpr std::size_t kFixedColumns = 4;
 constexpr std::size_t kColumnCount = kFixedColumns + kMetricColumns.size() + 1;
 
 std::string ErrorCode(const Error& error) {
-    return "E" + std::to_string(error.number());
+    std::string code = "E";
+    code += std::to_string(error.number());
+    return code;
 }
 
 std::string ErrorText(const Error& error) {

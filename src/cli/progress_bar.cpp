@@ -38,8 +38,9 @@ void ProgressBar::Update(std::size_t done, std::size_t total, const std::string&
     if (drawn_ && now - last_ < kRedrawInterval) return;
     last_ = now;
     const std::size_t filled = total == 0 ? 0 : done * kBarWidth / total;
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') +
-                       "] " + std::to_string(done) + "/" + std::to_string(total) + " ";
+    std::string line = "[";
+    line.append(filled, '#').append(kBarWidth - filled, '-').append("] ");
+    line.append(std::to_string(done)).append("/").append(std::to_string(total)).append(" ");
     const std::size_t room = width_ > line.size() + 4 ? width_ - line.size() - 1 : 0;
     // A file name must not drive the terminal: control characters show as "?".
     for (char c : Tail(current, room))

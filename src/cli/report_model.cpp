@@ -97,8 +97,9 @@ std::vector<MemberReport> ReadMembers(const Collection& collection, Count count,
     for (std::int32_t position = 1; position <= total; ++position) {
         auto member = collection->Item(position);
         // The member at position k carries the key "E" k.
-        members.push_back(
-            {"E" + std::to_string(position), DisplayName(((*member).*name)()), member->ScanAll()});
+        std::string key = "E";
+        key += std::to_string(position);
+        members.push_back({std::move(key), DisplayName(((*member).*name)()), member->ScanAll()});
     }
     return members;
 }

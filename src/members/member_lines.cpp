@@ -22,7 +22,9 @@ std::string_view NameAfterSemicolon(std::string_view text) {
 }
 
 std::string MemberKey(std::int16_t number) {
-    return "E" + std::to_string(number);
+    std::string key = "E";
+    key += std::to_string(number);
+    return key;
 }
 
 }  // namespace larkspan::members

@@ -53,7 +53,7 @@ bool SysInfo::GetKeyValue(std::uint32_t key_root, std::string_view key_name,
     std::string_view root = platform::RegistryRootName(key_root);
     if (!root.empty()) {
         std::string path(root);
-        if (!key_name.empty()) path += "\\" + std::string(key_name);
+        if (!key_name.empty()) path.append("\\").append(key_name);
         try {
             key = store_.OpenForReading(path);
         } catch (const Error&) {
