@@ -77,19 +77,20 @@ class AboutForm::Window : public Fl_Double_Window {
         copy_label(std::string(layout::kCaption).c_str());
         const DialogFonts& fonts = LoadDialogFonts();
         auto font_of = [&](layout::FontRole role) {
-            layout::FontSpec spec = layout::Font(role);
-            return std::pair{spec.serif ? fonts.serif_bold : fonts.dialog,
-                             layout::PointsToPixels(spec.points, dpi)};
+            layout::FontChoice layout_item = layout::Font(role);
+            return std::pair{layout_item.serif ? fonts.serif_bold : fonts.dialog,
+                             layout::PointsToPixels(layout_item.points, dpi)};
         };
         for (const layout::Line& line : layout::kLines) {
             new LineShape(Px(line.x1, dpi), Px(line.x2, dpi), Px(line.y1, dpi), line.width_pixels,
                           fl_rgb_color(line.grey, line.grey, line.grey));
         }
-        for (const layout::Label& spec : layout::kLabels) {
-            auto* label = new TextLabel(Px(spec.place.left, dpi), Px(spec.place.top, dpi),
-                                        Px(spec.place.width, dpi), Px(spec.place.height, dpi),
-                                        std::string(spec.text), ToFlAlign(spec.align));
-            auto [font, size] = font_of(spec.font);
+        for (const layout::Label& layout_item : layout::kLabels) {
+            auto* label =
+                new TextLabel(Px(layout_item.place.left, dpi), Px(layout_item.place.top, dpi),
+                              Px(layout_item.place.width, dpi), Px(layout_item.place.height, dpi),
+                              std::string(layout_item.text), ToFlAlign(layout_item.align));
+            auto [font, size] = font_of(layout_item.font);
             label->labelfont(font);
             label->labelsize(size);
             label->labelcolor(FL_BLACK);
@@ -133,11 +134,12 @@ class AboutForm::Window : public Fl_Double_Window {
   private:
     static int Px(int twips, double dpi) { return layout::TwipsToPixels(twips, dpi); }
 
-    DialogButton* MakeButton(const layout::Button& spec, double dpi, Fl_Font font, int size) {
-        auto* button =
-            new DialogButton(Px(spec.place.left, dpi), Px(spec.place.top, dpi),
-                             Px(spec.place.width, dpi), Px(spec.place.height, dpi), nullptr);
-        button->copy_label(std::string(spec.caption).c_str());
+    DialogButton* MakeButton(const layout::Button& layout_item, double dpi, Fl_Font font,
+                             int size) {
+        auto* button = new DialogButton(
+            Px(layout_item.place.left, dpi), Px(layout_item.place.top, dpi),
+            Px(layout_item.place.width, dpi), Px(layout_item.place.height, dpi), nullptr);
+        button->copy_label(std::string(layout_item.caption).c_str());
         button->labelfont(font);
         button->labelsize(size);
         return button;

@@ -33,12 +33,12 @@ enum class Align { kLeft, kCentre, kRight };
 // The dialog's fonts: the title serif, the credit line serif and the
 // dialog's default font for everything without a font of its own.
 enum class FontRole { kTitle, kCredit, kDialog };
-struct FontSpec {
+struct FontChoice {
     double points;
     bool bold;
     bool serif;
 };
-inline constexpr FontSpec Font(FontRole role) {
+inline constexpr FontChoice Font(FontRole role) {
     switch (role) {
         case FontRole::kTitle:
             return {18.0, true, true};
