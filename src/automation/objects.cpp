@@ -14,6 +14,7 @@
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
+#include "platform/oleaut/type_info.h"
 
 namespace larkspan::automation {
 namespace {
@@ -113,14 +114,12 @@ class AutomationObject : public Interface, public ISupportErrorInfo, public Serv
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) return E_INVALIDARG;
-        *count = 0;  // no type information is served on this platform
-        return S_OK;
+        return platform::TypeInfoCount(count);
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info == nullptr) return E_INVALIDARG;
-        *info = nullptr;
-        return DISP_E_BADINDEX;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+        const TypeLibrary& library = Library();
+        return platform::InterfaceTypeInfo(library.libid, library.major_version,
+                                           library.minor_version, Iid(), index, info);
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                             DISPID* dispids) override {
