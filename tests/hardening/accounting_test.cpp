@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hardening_support.h"
+#include "large_project.h"
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
@@ -22,30 +23,7 @@ using testing::OpenDescriptorCount;
 using testing::TempDir;
 
 constexpr int kWalks = 1000;
-constexpr int kCopies = 10;  // of the ordinary fixture project's members
-
-// The ordinary fixture's members, and two shared ones, copied kCopies times
-// into folders of their own: 70 members.
-std::string LargeProject(const TempDir& dir) {
-    namespace fs = std::filesystem;
-    const fs::path normal = LARKSPAN_FIXTURES "/normal";
-    const fs::path shared = LARKSPAN_FIXTURES "/shared";
-    std::string text = "Type=Exe\r\nTitle=\"Large\"\r\nObject={X}#1.0#0; a.ocx\r\n";
-    for (int k = 0; k < kCopies; ++k) {
-        const std::string folder = "copy" + std::to_string(k);
-        fs::create_directories(dir.path() / folder);
-        fs::copy(normal, dir.path() / folder, fs::copy_options::recursive);
-        fs::copy(shared, dir.path() / folder / "Shared", fs::copy_options::recursive);
-        const std::string at = folder + "\\";
-        text += "Form=" + at + "Forms\\frmMain.frm\r\nForm=" + at + "Forms\\frmAbout.frm\r\n";
-        text += "Class=clsOrder; " + at + "Classes\\clsOrder.cls\r\n";
-        text += "Module=modMain; " + at + "Modules\\modMain.bas\r\n";
-        text += "Module=modShared; " + at + "Shared\\modShared.bas\r\n";
-        text += "UserControl=" + at + "Controls\\ctlDial.ctl\r\nUserControl=" + at +
-                "Shared\\ctlBadge.ctl\r\n";
-    }
-    return dir.Write("Large.vbp", text);
-}
+constexpr int kCopies = testing::kLargeProjectCopies;
 
 // One walk: every setting reader family, the lists, every member's fused
 // scan and one separate method. Weak references to every object it met go
@@ -91,7 +69,7 @@ std::size_t HeapInUse() {
 
 TEST(Accounting, ThousandWalksLeaveNothingBehind) {
     TempDir dir;
-    const std::string path = LargeProject(dir);
+    const std::string path = testing::LargeProject(dir);
     const int descriptors = OpenDescriptorCount();
     std::vector<std::weak_ptr<const void>> alive;
     const std::int64_t first = WalkOnce(path, alive);
@@ -120,7 +98,7 @@ TEST(Accounting, ThousandWalksLeaveNothingBehind) {
 // gone, and goes when the client lets it go.
 TEST(Accounting, KeptMemberOutlivesItsOwners) {
     TempDir dir;
-    const std::string path = LargeProject(dir);
+    const std::string path = testing::LargeProject(dir);
     std::weak_ptr<FormCollection> collection;
     std::shared_ptr<ProjectForm> kept;
     {
