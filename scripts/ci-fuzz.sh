@@ -7,13 +7,15 @@
 #   scripts/ci-fuzz.sh [SECONDS]     seconds per target, default 60
 #
 # Environment: LARKSPAN_FUZZ_BUILD (build folder, default build/fuzz),
-# JOBS (build jobs, default nproc).
+# JOBS (build jobs, default nproc), LARKSPAN_FUZZ_PARALLEL (targets run at
+# once, default JOBS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=${LARKSPAN_FUZZ_BUILD:-build/fuzz}
 jobs=${JOBS:-$(nproc)}
+parallel=${LARKSPAN_FUZZ_PARALLEL:-$jobs}
 start=$(date +%s)
 
 cmake --preset fuzz -B "$build" >/dev/null
@@ -34,19 +36,40 @@ seed() {  # seed <folder> <find name patterns...>
 }
 seed "$work/project_file_fuzzer.seeds" -name '*.vbp'
 seed "$work/member_scan_fuzzer.seeds" -name '*.frm' -o -name '*.cls' -o -name '*.bas' -o -name '*.ctl'
-mkdir -p "$work/path_resolution_fuzzer.seeds"
-cp fuzz/seeds/path_resolution/* "$work/path_resolution_fuzzer.seeds"/ 2>/dev/null || true
 
-failed=0
-for binary in $(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzzer' -perm -u+x | sort); do
+# Runs one target; its log and status stay in the work folder.
+run_target() {
+    local binary=$1 target
     target=$(basename "$binary")
-    corpus="$work/$target.corpus"
-    mkdir -p "$corpus" "$work/$target.seeds"
-    echo "== $target: ${seconds}s"
+    mkdir -p "$work/$target.corpus" "$work/$target.seeds"
     if "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-        "$corpus" "$work/$target.seeds" >"$work/$target.log" 2>&1; then
-        grep -E '^(Done|stat::number_of_executed_units)' "$work/$target.log" || true
+        "$work/$target.corpus" "$work/$target.seeds" >"$work/$target.log" 2>&1; then
+        echo ok >"$work/$target.status"
+    else
+        echo failed >"$work/$target.status"
+    fi
+}
+
+# The targets run side by side, as many at once as there are cores.
+running=0
+for binary in $(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzzer' -perm -u+x | sort); do
+    echo "== $(basename "$binary"): ${seconds}s"
+    run_target "$binary" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+done
+wait
+
+failed=0
+for status in "$work"/*.status; do
+    target=$(basename "$status" .status)
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
+    if [ "$(cat "$status")" = ok ]; then
+        echo "$target: ${runs:-?} runs in ${seconds}s, no finding"
     else
         failed=1
         echo "FINDING in $target (input in $artifacts):"

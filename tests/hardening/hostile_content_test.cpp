@@ -5,6 +5,7 @@
 // nothing open.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,6 +262,10 @@ const CounterCase kCounterCases[] = {
     {"PropertyGets", "Property Get P() As Long"},
 };
 
+void PrintTo(const CounterCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class CounterOverflowTest : public ::testing::TestWithParam<CounterCase> {};
 
 // Each 16-bit counter fails with 6 on 40,000 counted lines, the 32-bit
@@ -365,6 +370,10 @@ const TextCase kTextCases[] = {
     {"LoneContinuation", "\xBF", "\u00BF"},
     {"Windows1252Quotes", "\x93hi\x94", "\u201Chi\u201D"},
 };
+
+void PrintTo(const TextCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class AutoTextTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "hardening_support.h"
@@ -115,6 +116,11 @@ const HostilePath kHostilePaths[] = {
     {"NameOf10000Characters", LongName, kPathFileAccessError},
     {"PathOf10000CharactersThroughRealFolders", LongPathOfRealFolders, kPathFileAccessError},
 };
+
+// Test names in ctest carry the case's name, not its bytes.
+void PrintTo(const HostilePath& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class HostilePathTest : public ::testing::TestWithParam<HostilePath> {};
 

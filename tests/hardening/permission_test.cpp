@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "hardening_support.h"
@@ -91,6 +92,11 @@ const PermissionCase kPermissionCases[] = {
      "project ok\nmodule 1 fused=2 separate=2\nmodule 2 fused=E53 separate=E53\n"
      "descriptors-left 0\n"},
 };
+
+// Test names in ctest carry the case's name, not its bytes.
+void PrintTo(const PermissionCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class PermissionTest : public ::testing::TestWithParam<PermissionCase> {};
 
