@@ -22,9 +22,12 @@ TextReader::TextReader(std::string_view path) : file_(OpenForReading(path)) {
     try {
         if (!CodePageIsAuto()) decoder_ = std::make_unique<StreamDecoder>(CodePage());
         Reserve(kInitialBuffer);
-        // A UTF-8 byte order mark is skipped in every mode.
-        while (end_ < 3 && !eof_) Fill();
-        if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+        // A UTF-8 byte order mark is skipped in every mode, once: a decoded
+        // stream drops it before decoding (Fill), a plain one here.
+        if (!decoder_) {
+            while (end_ < 3 && !eof_) Fill();
+            if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+        }
     } catch (...) {
         Close();
         throw;
