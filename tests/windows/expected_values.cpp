@@ -1,0 +1,262 @@
+// Turns the Linux build's JSON report of the fixture projects into the
+// VBScript lines of the Windows test (tests/windows/lib.vbs has the checks):
+// for every project its settings and lists, for every collection a walk by
+// position and key, for every member every metric, each compared with the
+// value or the error the report gives.
+//
+//   expected_values REPORT.json OUT.vbs
+//
+// The report names the projects by absolute path; under Wine the path is
+// the same file on drive Z:. A key of the report this program does not
+// know is an error, so a report that grows a metric cannot be half tested.
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// The Windows path of an absolute path of the build machine.
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        throw std::runtime_error("not an absolute path: " + path);
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+// A VBScript string expression for UTF-8 text: quotes doubled, anything but
+// printable ASCII as ChrW(...).
+std::string Literal(const std::string& text) {
+    std::string out = "\"";
+    bool open = true;
+    auto code = [&](std::uint32_t unit) {
+        out += open ? "\" & " : " & ";
+        out += "ChrW(" +
+               std::to_string(unit > 0x7FFF ? static_cast<std::int32_t>(unit) - 0x10000
+                                            : static_cast<std::int32_t>(unit)) +
+               ")";
+        open = false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = c;
+        std::size_t length = 1;
+        if (c >= 0xF0)
+            cp = c & 0x07, length = 4;
+        else if (c >= 0xE0)
+            cp = c & 0x0F, length = 3;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, length = 2;
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (cp >= 0x20 && cp < 0x7F) {
+            if (!open) out += " & \"", open = true;
+            out += cp == '"' ? std::string("\"\"") : std::string(1, static_cast<char>(cp));
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            code(0xD800 + (cp >> 10));
+            code(0xDC00 + (cp & 0x3FF));
+        } else {
+            code(cp);
+        }
+    }
+    if (open)
+        out += "\"";
+    else if (out.size() >= 3 && out.compare(out.size() - 3, 3, " & ") == 0)
+        out.resize(out.size() - 3);
+    return out;
+}
+
+// The expected value of a member: a number, a text, a list of texts, or
+// the error the report records.
+std::string Expected(const json& value) {
+    if (value.is_object()) {
+        if (!value.contains("error") || !value.contains("message"))
+            throw std::runtime_error("a value that is neither a result nor an error");
+        return "Failure(" + std::to_string(value.at("error").get<int>()) + ", " +
+               Literal(value.at("message").get<std::string>()) + ")";
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        return std::to_string(number);
+    }
+    if (value.is_string()) return Literal(value.get<std::string>());
+    if (value.is_array()) {
+        std::string out = "Array(";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i ? ", " : "") + Literal(value[i].get<std::string>());
+        return out + ")";
+    }
+    throw std::runtime_error("a value of an unknown kind: " + value.dump());
+}
+
+const std::string& Lookup(const std::map<std::string, std::string>& names, const std::string& key,
+                          const std::string& where) {
+    auto found = names.find(key);
+    if (found == names.end()) throw std::runtime_error("unknown key \"" + key + "\" in " + where);
+    return found->second;
+}
+
+const std::map<std::string, std::string> kSettings = {
+    {"type", "ProjectType"},
+    {"title", "GetProjectTitle"},
+    {"name", "GetProjectName"},
+    {"startup", "GetStartUp"},
+    {"help_file", "GetHelpFile"},
+    {"description", "GetProjectDescription"},
+    {"version_company_name", "GetVersionCompanyName"},
+    {"version_file_description", "GetVersionFileDescription"},
+    {"version_legal_copyright", "GetVersionLegalCopyright"},
+    {"version_legal_trademarks", "GetVersionLegalTrademarks"},
+    {"version_product_name", "GetVersionProductName"},
+    {"icon_form", "GetIconForm"},
+    {"exe_name32", "GetExeName32"},
+    {"compatible_exe32", "GetCompatibleEXE32"},
+    {"major_version", "GetMajorVersion"},
+    {"minor_version", "GetMinorVersion"},
+    {"revision_version", "GetRevisionVersion"},
+    {"auto_increment_version", "GetAutoIncrementVersion"},
+    {"optimization_type", "GetOptimizationType"},
+    {"compilation_type", "GetCompilationType"},
+    {"max_number_of_threads", "GetMaxNumberOfThreads"},
+    {"thread_per_object", "GetThreadPerObject"},
+    {"threading_model", "GetThreadingModel"},
+};
+
+struct CollectionKind {
+    std::string report_key;   // "forms"
+    std::string property;     // "ProjectForms"
+    std::string walk_kind;    // WalkCollection's kind
+    std::string member_kind;  // lib.vbs's kind
+    std::string name_property;
+    std::string total_lines;
+    std::string declared_name;
+};
+
+const std::vector<CollectionKind> kCollections = {
+    {"forms", "ProjectForms", "forms", "form", "GetFormName", "GetTotalLinesInForm",
+     "GetVBFformName"},
+    {"classes", "ProjectClasses", "classes", "class", "GetClassName", "GetTotalLinesInClass",
+     "GetVBClassName"},
+    {"modules", "ProjectModules", "modules", "module", "GetModuleName", "GetTotalLinesInModule",
+     "GetVBModuleName"},
+    {"user_controls", "ProjectControls", "controls", "control", "GetControlName",
+     "GetTotalLinesInControl", "GetVBControlName"},
+};
+
+std::map<std::string, std::string> MetricNames(const CollectionKind& kind) {
+    return {
+        {"declared_name", kind.declared_name},
+        {"total_lines", kind.total_lines},
+        {"comment_lines", "GetCommentedLines"},
+        {"blank_lines", "GetBlankLines"},
+        {"variables", "GetTotalVariableDeclarations"},
+        {"public_procedures", "GetTotalFunctions"},
+        {"private_procedures", "GetPrivateFunctions"},
+        {"property_gets", "TotalGetProperties"},
+        {"property_lets", "TotalLetProperties"},
+        {"enums", "GetTotalEnumDeclarations"},
+        {"types", "GetTotalTypesDeclarations"},
+        {"events", "GetTotalEventsDefined"},
+        {"declared_subs", "GetTotalSubDeclared"},
+        {"declared_functions", "GetTotalFunctionsDeclared"},
+        {"controls", "GetTotalControls"},
+        {"menus", "GetTotalMenusUsed"},
+        {"components", "GetObjectsOfForm"},
+    };
+}
+
+class Writer {
+  public:
+    std::string text;
+    int checks = 0;  // Check and EndObject lines
+
+    void Line(const std::string& line) { text += line + "\r\n"; }
+    void Check(const std::string& object, const std::string& member, const std::string& expected) {
+        Line("Err.Clear : v = Empty : v = " + object + "." + member + " : Check \"" + member +
+             "\", v, Err.Number, Err.Source, Err.Description, " + expected);
+        ++checks;
+    }
+    void Begin(const std::string& kind, const std::string& label) {
+        Line("BeginObject \"" + kind + "\", " + Literal(label));
+    }
+    void End() {
+        Line("EndObject");
+        ++checks;
+    }
+};
+
+void WriteProject(const json& project, Writer& w) {
+    const std::string path = WindowsPath(project.at("path").get<std::string>());
+    const std::string label = project.at("path").get<std::string>();
+    w.Line("' " + label);
+    w.Line("Set p = Nothing : Set p = CreateObject(\"Larkspan.ProjectBasics\")");
+    w.Line("Err.Clear : p.ProjectPath = " + Literal(path) + " : StepDone \"ProjectPath = " + label +
+           "\", Err.Number, Err.Description");
+    w.Begin("project", label);
+    w.Check("p", "ProjectPath", Literal(path));
+    for (const auto& [key, value] : project.at("settings").items())
+        w.Check("p", Lookup(kSettings, key, "settings"), Expected(value));
+    w.Check("p", "GetProjectObjects", Expected(project.at("objects")));
+    w.Check("p", "GetProjectReferences", Expected(project.at("references")));
+    w.End();
+
+    for (const CollectionKind& kind : kCollections) {
+        const json& members = project.at(kind.report_key);
+        std::string keys = "Array(";
+        for (std::size_t i = 0; i < members.size(); ++i)
+            keys += (i ? ", " : "") + Literal(members[i].at("key").get<std::string>());
+        keys += ")";
+        w.Line("Set c = Nothing : Set c = p." + kind.property);
+        w.Line("Err.Clear : WalkCollection \"" + kind.walk_kind + "\", c, " + keys +
+               " : StepDone \"walking " + kind.property + " of " + label +
+               "\", Err.Number, Err.Description");
+        const auto names = MetricNames(kind);
+        for (const json& member : members) {
+            const std::string key = member.at("key").get<std::string>();
+            w.Line("Set m = Nothing : Set m = c.Item(" + Literal(key) + ")");
+            w.Begin(kind.member_kind, label + " " + kind.property + " " + key);
+            w.Check("m", kind.name_property, Expected(member.at("name")));
+            for (const auto& [metric, value] : member.at("metrics").items())
+                w.Check("m", Lookup(names, metric, kind.report_key), Expected(value));
+            w.End();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: expected_values REPORT.json OUT.vbs\n";
+        return 2;
+    }
+    try {
+        std::ifstream in(argv[1]);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
+        json report = json::parse(in);
+        Writer w;
+        w.Line(
+            "' Written by expected_values from the Linux build's JSON report; not to be edited.");
+        w.Line("Dim p, c, m, v");
+        for (const json& project : report.at("projects")) WriteProject(project, w);
+        w.Line("Promised = " + std::to_string(w.checks));
+        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        out << w.text;
+        out.close();
+        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "expected_values: " << failure.what() << '\n';
+        return 1;
+    }
+}
