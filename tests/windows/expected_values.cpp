@@ -4,7 +4,13 @@
 // position and key, for every member every metric, each compared with the
 // value or the error the report gives.
 //
-//   expected_values REPORT.json OUT.vbs
+//   expected_values REPORT.json OUT.vbs ARRAYS.txt
+//
+// The script engine reads the elements of Variant arrays only, so the
+// string arrays' items go to ARRAYS.txt for late_bound_check.exe, one array
+// a line, fields separated by tabs: the project's path, the collection
+// property and member key (empty for the project's own lists), the
+// method, then the items.
 //
 // The report names the projects by absolute path; under Wine the path is
 // the same file on drive Z:. A key of the report this program does not
@@ -178,7 +184,21 @@ std::map<std::string, std::string> MetricNames(const CollectionKind& kind) {
 class Writer {
   public:
     std::string text;
+    std::string arrays;
     int checks = 0;  // Check and EndObject lines
+
+    void Array(const std::string& path, const std::string& property, const std::string& key,
+               const std::string& method, const json& items) {
+        if (!items.is_array()) return;  // an error: the script checks it
+        std::string line = path + "\t" + property + "\t" + key + "\t" + method;
+        for (const json& item : items) {
+            std::string text = item.get<std::string>();
+            if (text.find_first_of("\t\r\n") != std::string::npos)
+                throw std::runtime_error("a list item with a tab or line break");
+            line += "\t" + text;
+        }
+        arrays += line + "\n";
+    }
 
     void Line(const std::string& line) { text += line + "\r\n"; }
     void Check(const std::string& object, const std::string& member, const std::string& expected) {
@@ -208,6 +228,8 @@ void WriteProject(const json& project, Writer& w) {
         w.Check("p", Lookup(kSettings, key, "settings"), Expected(value));
     w.Check("p", "GetProjectObjects", Expected(project.at("objects")));
     w.Check("p", "GetProjectReferences", Expected(project.at("references")));
+    w.Array(path, "", "", "GetProjectObjects", project.at("objects"));
+    w.Array(path, "", "", "GetProjectReferences", project.at("references"));
     w.End();
 
     for (const CollectionKind& kind : kCollections) {
@@ -226,8 +248,11 @@ void WriteProject(const json& project, Writer& w) {
             w.Line("Set m = Nothing : Set m = c.Item(" + Literal(key) + ")");
             w.Begin(kind.member_kind, label + " " + kind.property + " " + key);
             w.Check("m", kind.name_property, Expected(member.at("name")));
-            for (const auto& [metric, value] : member.at("metrics").items())
-                w.Check("m", Lookup(names, metric, kind.report_key), Expected(value));
+            for (const auto& [metric, value] : member.at("metrics").items()) {
+                const std::string& method = Lookup(names, metric, kind.report_key);
+                w.Check("m", method, Expected(value));
+                w.Array(path, kind.property, key, method, value);
+            }
             w.End();
         }
     }
@@ -236,8 +261,8 @@ void WriteProject(const json& project, Writer& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: expected_values REPORT.json OUT.vbs\n";
+    if (argc != 4) {
+        std::cerr << "usage: expected_values REPORT.json OUT.vbs ARRAYS.txt\n";
         return 2;
     }
     try {
@@ -250,10 +275,12 @@ int main(int argc, char** argv) {
         w.Line("Dim p, c, m, v");
         for (const json& project : report.at("projects")) WriteProject(project, w);
         w.Line("Promised = " + std::to_string(w.checks));
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out << w.text;
-        out.close();
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        for (int i : {2, 3}) {
+            std::ofstream out(argv[i], std::ios::binary | std::ios::trunc);
+            out << (i == 2 ? w.text : w.arrays);
+            out.close();
+            if (!out) throw std::runtime_error(std::string("cannot write ") + argv[i]);
+        }
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "expected_values: " << failure.what() << '\n';
