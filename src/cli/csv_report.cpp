@@ -44,6 +44,24 @@ std::string CellText(const MetricCell& cell) {
     return std::visit(Visitor{}, cell);
 }
 
+void AppendRow(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += ',';
+        out += CsvField(fields[i]);
+    }
+    out += "\r\n";
+}
+
+void AppendErrorRow(std::string& out, const std::string& project, std::string_view kind,
+                    std::string_view name, const Error& error) {
+    std::vector<std::string> fields(kColumnCount);
+    fields[0] = project;
+    fields[1] = kind;
+    fields[3] = name;
+    fields.back() = ErrorText(error);
+    AppendRow(out, fields);
+}
+
 }  // namespace
 
 std::string CsvField(std::string_view text) {
@@ -57,47 +75,33 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
-void CsvPrinter::Row(const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out_ << ',';
-        out_ << CsvField(fields[i]);
-    }
-    out_ << "\r\n";
-}
-
-void CsvPrinter::ErrorRow(const std::string& project, std::string_view kind, std::string_view name,
-                          const Error& error) {
-    std::vector<std::string> fields(kColumnCount);
-    fields[0] = project;
-    fields[1] = kind;
-    fields[3] = name;
-    fields.back() = ErrorText(error);
-    Row(fields);
-}
-
-void CsvPrinter::Begin() {
+void CsvPrinter::Begin(ReportWriter& out) {
     std::vector<std::string> header = {"project", "kind", "key", "name"};
     for (const MetricColumn& column : kMetricColumns) header.emplace_back(column.key);
     header.emplace_back("error");
-    Row(header);
+    std::string row;
+    AppendRow(row, header);
+    out.Write(row);
 }
 
-void CsvPrinter::Project(const ProjectReport& report) {
+ProjectPart CsvPrinter::Render(ProjectReport report) const {
+    ProjectPart part;
+    std::string& out = part.text;
     if (report.open_error) {
-        ErrorRow(report.path, "project", "", *report.open_error);
-        return;
+        AppendErrorRow(out, report.path, "project", "", *report.open_error);
+        return part;
     }
     for (const Setting& setting : report.settings)
         if (const auto* error = std::get_if<Error>(&setting.value))
-            ErrorRow(report.path, "project", setting.key, *error);
+            AppendErrorRow(out, report.path, "project", setting.key, *error);
     if (const auto* error = std::get_if<Error>(&report.objects))
-        ErrorRow(report.path, "project", "objects", *error);
+        AppendErrorRow(out, report.path, "project", "objects", *error);
     if (const auto* error = std::get_if<Error>(&report.references))
-        ErrorRow(report.path, "project", "references", *error);
+        AppendErrorRow(out, report.path, "project", "references", *error);
     for (const CollectionReport& collection : report.collections) {
         const std::string_view kind = KindKey(collection.kind);
         if (const auto* error = std::get_if<Error>(&collection.members)) {
-            ErrorRow(report.path, kind, "", *error);
+            AppendErrorRow(out, report.path, kind, "", *error);
             continue;
         }
         for (const MemberReport& member : std::get<std::vector<MemberReport>>(collection.members)) {
@@ -121,9 +125,10 @@ void CsvPrinter::Project(const ProjectReport& report) {
             std::string joined;
             for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
             fields.push_back(std::move(joined));
-            Row(fields);
+            AppendRow(out, fields);
         }
     }
+    return part;
 }
 
 }  // namespace larkspan::cli

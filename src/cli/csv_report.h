@@ -7,31 +7,23 @@
 // list the name column says which one failed.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/report_sink.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
 // One field, quoted when it holds a comma, a quote, CR or LF.
 std::string CsvField(std::string_view text);
 
-class CsvPrinter : public ReportSink {
+class CsvPrinter : public ReportPrinter {
   public:
-    explicit CsvPrinter(std::ostream& out) : out_(out) {}
-    void Begin() override;
-    void Project(const ProjectReport& report) override;
-    void End(const ReportTotals&) override {}
-
-  private:
-    void Row(const std::vector<std::string>& fields);
-    void ErrorRow(const std::string& project, std::string_view kind, std::string_view name,
-                  const Error& error);
-
-    std::ostream& out_;
+    void Begin(ReportWriter& out) override;
+    ProjectPart Render(ProjectReport report) const override;
+    void Project(ProjectPart& part, ReportWriter& out) override { out.Write(part.text); }
+    void End(const ReportTotals&, ReportWriter&) override {}
 };
 
 }  // namespace larkspan::cli

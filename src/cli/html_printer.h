@@ -3,20 +3,20 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 
-#include "cli/report_sink.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
-class HtmlPrinter : public ReportSink {
+class HtmlPrinter : public ReportPrinter {
   public:
-    explicit HtmlPrinter(std::ostream& out);
-    void Project(const ProjectReport& report) override;
-    void End(const ReportTotals& totals) override;
+    HtmlPrinter();
+    // The page needs every project: the model itself is handed over.
+    ProjectPart Render(ProjectReport report) const override;
+    void Project(ProjectPart& part, ReportWriter& out) override;
+    void End(const ReportTotals& totals, ReportWriter& out) override;
 
   private:
-    std::ostream& out_;
     nlohmann::json document_;
 };
 

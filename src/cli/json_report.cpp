@@ -103,35 +103,40 @@ template nlohmann::ordered_json ProjectJson<nlohmann::ordered_json>(const Projec
 template nlohmann::json ErrorJson<nlohmann::json>(const Error&);
 template nlohmann::ordered_json ErrorJson<nlohmann::ordered_json>(const Error&);
 
-// The document is written piece by piece so that memory holds one project
-// at a time; the bytes equal nlohmann's dump(2) of the whole document.
-void JsonPrinter::Begin() {
-    out_ << "{\n"
-         << std::string(kIndent, ' ') << "\"larkspan\": \"" << kVersion << "\",\n"
-         << std::string(kIndent, ' ') << "\"projects\": [";
+// The document is written piece by piece so that memory holds the projects
+// waiting for their turn only; the bytes equal nlohmann's dump(2) of the
+// whole document, where each project stands two levels deep.
+void JsonPrinter::Begin(ReportWriter& out) {
+    out.Write("{\n  \"larkspan\": \"");
+    out.Write(kVersion);
+    out.Write("\",\n  \"projects\": [");
 }
 
-void JsonPrinter::Project(const ProjectReport& report) {
+ProjectPart JsonPrinter::Render(ProjectReport report) const {
     const std::string text = ProjectJson<nlohmann::ordered_json>(report).dump(
         kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    out_ << (first_ ? "\n" : ",\n");
-    first_ = false;
-    const std::string indent(2 * kIndent, ' ');
+    constexpr std::string_view kProjectIndent = "    ";
+    ProjectPart part;
+    part.text.reserve(text.size() + text.size() / 4);
+    part.text += kProjectIndent;
     std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        out_ << indent;
-        out_.write(text.data() + begin, static_cast<std::streamsize>(end - begin));
-        if (end == text.size()) break;
-        out_ << '\n';
-        begin = end + 1;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         begin = end + 1, end = text.find('\n', begin)) {
+        part.text.append(text, begin, end + 1 - begin);
+        part.text += kProjectIndent;
     }
+    part.text.append(text, begin);
+    return part;
 }
 
-void JsonPrinter::End(const ReportTotals&) {
-    if (!first_) out_ << '\n' << std::string(kIndent, ' ');
-    out_ << "]\n}\n";
+void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {
+    out.Write(first_ ? "\n" : ",\n");
+    first_ = false;
+    out.Write(part.text);
+}
+
+void JsonPrinter::End(const ReportTotals&, ReportWriter& out) {
+    out.Write(first_ ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace larkspan::cli

@@ -2,15 +2,15 @@
 //
 //   {"larkspan": "<version>", "projects": [PROJECT...]}
 //
-// ProjectJson builds one PROJECT; JsonPrinter streams the whole document,
-// pretty-printed, exactly as dumping the complete document would.
+// ProjectJson builds one PROJECT; JsonPrinter writes the whole document,
+// pretty-printed, exactly as dumping the complete document would, one
+// project at a time.
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <string_view>
 
-#include "cli/report_sink.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
@@ -23,15 +23,14 @@ Json ProjectJson(const ProjectReport& report);
 template <class Json>
 Json ErrorJson(const Error& error);
 
-class JsonPrinter : public ReportSink {
+class JsonPrinter : public ReportPrinter {
   public:
-    explicit JsonPrinter(std::ostream& out) : out_(out) {}
-    void Begin() override;
-    void Project(const ProjectReport& report) override;
-    void End(const ReportTotals& totals) override;
+    void Begin(ReportWriter& out) override;
+    ProjectPart Render(ProjectReport report) const override;
+    void Project(ProjectPart& part, ReportWriter& out) override;
+    void End(const ReportTotals& totals, ReportWriter& out) override;
 
   private:
-    std::ostream& out_;
     bool first_ = true;
 };
 

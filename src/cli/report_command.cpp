@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 
 #include "cli/commands.h"
 #include "cli/csv_report.h"
@@ -18,50 +17,18 @@
 namespace larkspan::cli {
 namespace {
 
-class WriteFailed : public std::runtime_error {
-  public:
-    WriteFailed() : std::runtime_error("write failed") {}
-};
-
-// Stops the run as soon as the output fails, so a full disk is not filled
-// with the analysis of the remaining projects.
-class CheckedSink : public ReportSink {
-  public:
-    CheckedSink(std::unique_ptr<ReportSink> printer, ReportOutput& output)
-        : printer_(std::move(printer)), output_(output) {}
-    void Begin() override {
-        Check([&] { printer_->Begin(); });
-    }
-    void Project(const ProjectReport& report) override {
-        Check([&] { printer_->Project(report); });
-    }
-    void End(const ReportTotals& totals) override {
-        Check([&] { printer_->End(totals); });
-    }
-
-  private:
-    template <class Step>
-    void Check(Step step) {
-        step();
-        if (!output_.Good()) throw WriteFailed();
-    }
-
-    std::unique_ptr<ReportSink> printer_;
-    ReportOutput& output_;
-};
-
-std::unique_ptr<ReportSink> MakePrinter(ReportFormat format, std::ostream& out) {
+std::unique_ptr<ReportPrinter> MakePrinter(ReportFormat format) {
     switch (format) {
         case ReportFormat::kJson:
-            return std::make_unique<JsonPrinter>(out);
+            return std::make_unique<JsonPrinter>();
         case ReportFormat::kCsv:
-            return std::make_unique<CsvPrinter>(out);
+            return std::make_unique<CsvPrinter>();
         case ReportFormat::kHtml:
-            return std::make_unique<HtmlPrinter>(out);
+            return std::make_unique<HtmlPrinter>();
         case ReportFormat::kText:
             break;
     }
-    return std::make_unique<TextPrinter>(out);
+    return std::make_unique<TextPrinter>();
 }
 
 }  // namespace
@@ -87,7 +54,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     }
 
-    CheckedSink sink(MakePrinter(options.format, output->Stream()), *output);
+    const std::unique_ptr<ReportPrinter> printer = MakePrinter(options.format);
     std::unique_ptr<ProgressBar> progress;
     if (ProgressBar::Wanted(stderr, sources.projects.size(), options.quiet))
         progress = std::make_unique<ProgressBar>(stderr);
@@ -95,8 +62,10 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     ReportTotals totals;
     std::string problem;
     try {
-        totals = RunReport(sources.projects, options.jobs, sink, progress.get());
-    } catch (const WriteFailed&) {
+        // A failed write stops the run, so a full disk is not filled with
+        // the analysis of the remaining projects.
+        totals = RunReport(sources.projects, options.jobs, *printer, *output, progress.get());
+    } catch (const OutputWriteFailed&) {
         err << "larkspan: " << output->Abandon() << '\n';
         return RunResult::kCannotWrite;
     } catch (const std::exception& failure) {

@@ -289,4 +289,12 @@ void ReportTotals::Add(const ProjectReport& report) {
     }
 }
 
+ReportTotals& ReportTotals::operator+=(const ReportTotals& other) {
+    projects += other.projects;
+    members += other.members;
+    lines += other.lines;
+    errors += other.errors;
+    return *this;
+}
+
 }  // namespace larkspan::cli

@@ -140,6 +140,7 @@ struct ReportTotals {
     std::size_t errors = 0;
 
     void Add(const ProjectReport& report);
+    ReportTotals& operator+=(const ReportTotals& other);
 };
 
 }  // namespace larkspan::cli

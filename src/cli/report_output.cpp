@@ -1,6 +1,5 @@
 #include "cli/report_output.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 namespace larkspan::cli {
@@ -36,6 +34,9 @@ extern "C" void RemovePendingAndDie(int signal_number) {
     std::raise(signal_number);
 }
 
+// The size of the blocks the report is written in.
+constexpr std::size_t kBlockSize = 256 * 1024;
+
 std::string SystemText(int error_number) {
     return std::strerror(error_number);
 }
@@ -56,7 +57,11 @@ void InstallInterruptCleanup() {
 }
 
 ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(file) {
-    if (!target_) return;
+    pending_.reserve(kBlockSize);
+    if (!target_) {
+        stream_ = stdout;
+        return;
+    }
     const std::string& target = *target_;
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0) {
@@ -75,53 +80,74 @@ ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(fil
     const int fd = mkstemp(name.data());
     if (fd < 0)
         throw OutputError("cannot write the report to " + target + ": " + SystemText(errno));
-    close(fd);
     temporary_ = name.data();
     SetPending(temporary_);
-    file_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+        const int open_error = errno;
+        close(fd);
         Discard();
-        throw OutputError("cannot write the report to " + target);
+        throw OutputError("cannot write the report to " + target + ": " + SystemText(open_error));
     }
+    std::setvbuf(stream_, nullptr, _IONBF, 0);  // the blocks are gathered here
 }
 
 ReportOutput::~ReportOutput() {
     if (!done_) Discard();
 }
 
-std::ostream& ReportOutput::Stream() {
-    return target_ ? static_cast<std::ostream&>(file_) : std::cout;
+void ReportOutput::Write(std::string_view bytes) {
+    if (write_error_ != 0) throw OutputWriteFailed();
+    if (pending_.size() + bytes.size() <= kBlockSize) {
+        pending_.append(bytes);
+        return;
+    }
+    if (!Put(pending_)) throw OutputWriteFailed();
+    pending_.clear();
+    if (bytes.size() < kBlockSize) {
+        pending_.append(bytes);
+    } else if (!Put(bytes)) {
+        throw OutputWriteFailed();
+    }
 }
 
-bool ReportOutput::Good() {
-    return static_cast<bool>(Stream());
+bool ReportOutput::Put(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return true;
+    write_error_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool ReportOutput::Commit(std::string& problem) {
+    const bool written = write_error_ == 0 && Put(pending_) && std::fflush(stream_) == 0 &&
+                         std::ferror(stream_) == 0;
+    if (!written && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
+    pending_.clear();
     if (!target_) {
-        std::cout.flush();
-        const bool ok = std::cout && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-        if (!ok) problem = "cannot write the report to " + Destination() + ": " + SystemText(errno);
+        if (!written)
+            problem =
+                "cannot write the report to " + Destination() + ": " + SystemText(write_error_);
         done_ = true;
-        return ok;
+        return written;
     }
-    file_.flush();
-    const bool written = static_cast<bool>(file_);
-    const int write_error = errno;
-    file_.close();
-    if (!written || file_.fail()) {
-        problem = "cannot write the report to " + *target_ + ": " + SystemText(write_error);
+    if (!written) {
+        problem = "cannot write the report to " + *target_ + ": " + SystemText(write_error_);
         Discard();
         return false;
     }
     // The content reaches the disk before the name points at it.
-    const int fd = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && fchmod(fd, mode_) == 0 && fsync(fd) == 0;
+    const int fd = fileno(stream_);
+    const bool synced = fchmod(fd, mode_) == 0 && fsync(fd) == 0;
     const int sync_error = errno;
-    if (fd >= 0) close(fd);
-    if (!synced || std::rename(temporary_.c_str(), target_->c_str()) != 0) {
+    const bool closed = std::fclose(stream_) == 0;
+    const int close_error = errno;
+    stream_ = nullptr;
+    if (!synced || !closed || std::rename(temporary_.c_str(), target_->c_str()) != 0) {
         problem = "cannot write the report to " + *target_ + ": " +
-                  SystemText(synced ? errno : sync_error);
+                  SystemText(!synced   ? sync_error
+                             : !closed ? close_error
+                                       : errno);
         Discard();
         return false;
     }
@@ -135,15 +161,17 @@ std::string ReportOutput::Destination() const {
 }
 
 std::string ReportOutput::Abandon() {
-    const int write_error = errno;
+    const int write_error = write_error_ != 0 ? write_error_ : errno;
     Discard();
     return "cannot write the report to " + Destination() + ": " + SystemText(write_error);
 }
 
 void ReportOutput::Discard() {
     done_ = true;
+    pending_.clear();
     if (temporary_.empty()) return;
-    if (file_.is_open()) file_.close();
+    if (stream_ != nullptr) std::fclose(stream_);
+    stream_ = nullptr;
     ClearPending();
     unlink(temporary_.c_str());
     temporary_.clear();

@@ -1,18 +1,20 @@
 // Where the report goes: standard output, or a file written through a
 // temporary file beside it and renamed into place only when the report is
 // complete. Until then, and on a failure or an interrupt, an existing file
-// keeps its old content.
+// keeps its old content. Writes are gathered into large blocks.
 //
 //   ReportOutput output(options.output);    // throws OutputError
-//   print(output.Stream());
+//   output.Write(bytes);                     // throws OutputWriteFailed
 //   if (!output.Commit(problem)) ...         // status 2
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
@@ -21,19 +23,24 @@ class OutputError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class ReportOutput {
+// A write failed (a full disk, a closed pipe): the run stops there.
+class OutputWriteFailed : public std::runtime_error {
+  public:
+    OutputWriteFailed() : std::runtime_error("write failed") {}
+};
+
+class ReportOutput : public ReportWriter {
   public:
     explicit ReportOutput(const std::optional<std::string>& file);
-    ~ReportOutput();  // discards what was not committed
+    ~ReportOutput() override;  // discards what was not committed
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
-    std::ostream& Stream();
-    // False when the stream has failed so far.
-    bool Good();
+    // Throws OutputWriteFailed when the bytes cannot be written.
+    void Write(std::string_view bytes) override;
 
-    // Flushes the report and, for a file, renames it into place. False, with
-    // the reason in problem, when the report could not be written.
+    // Writes what is gathered and, for a file, renames it into place. False,
+    // with the reason in problem, when the report could not be written.
     bool Commit(std::string& problem);
     // Removes the temporary file; the target is left as it was.
     void Discard();
@@ -41,11 +48,15 @@ class ReportOutput {
     std::string Abandon();
 
   private:
+    // Hands bytes to the stream; false (and the reason kept) on a failure.
+    bool Put(std::string_view bytes);
     std::string Destination() const;
 
     std::optional<std::string> target_;
     std::string temporary_;
-    std::ofstream file_;
+    std::FILE* stream_ = nullptr;  // stdout, or the temporary file
+    std::string pending_;          // gathered bytes, written in blocks
+    int write_error_ = 0;          // errno of the first failed write
     unsigned mode_ = 0644;
     bool done_ = false;
 };

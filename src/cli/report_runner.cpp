@@ -17,7 +17,20 @@ ProjectReport Analyse(const ProjectSource& source) {
     return AnalyseProject(source.path);
 }
 
-// Finished reports waiting for their turn, and the last project started.
+// A project analysed and rendered, waiting for its turn.
+struct FinishedProject {
+    ReportTotals totals;  // its share of the report's totals
+    ProjectPart part;
+};
+
+FinishedProject Finish(const ReportPrinter& printer, ProjectReport report) {
+    FinishedProject finished;
+    finished.totals.Add(report);
+    finished.part = printer.Render(std::move(report));
+    return finished;
+}
+
+// Finished projects waiting for their turn, and the last project started.
 class Board {
   public:
     explicit Board(std::size_t count) : slots_(count) {}
@@ -27,9 +40,9 @@ class Board {
         current_ = index;
         changed_.notify_one();
     }
-    void Finished(std::size_t index, ProjectReport report) {
+    void Finished(std::size_t index, FinishedProject project) {
         std::lock_guard lock(mutex_);
-        slots_[index] = std::move(report);
+        slots_[index] = std::move(project);
         changed_.notify_one();
     }
     void Failed(std::exception_ptr failure) {
@@ -38,24 +51,24 @@ class Board {
         changed_.notify_one();
     }
 
-    // Waits until the report at index is done (or a worker failed), waking
+    // Waits until the project at index is done (or a worker failed), waking
     // up now and then so progress can be drawn.
-    std::optional<ProjectReport> Take(std::size_t index, std::size_t& current) {
+    std::optional<FinishedProject> Take(std::size_t index, std::size_t& current) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::milliseconds(100),
                           [&] { return slots_[index].has_value() || failure_; });
         current = current_;
         if (failure_) std::rethrow_exception(failure_);
         if (!slots_[index]) return std::nullopt;
-        std::optional<ProjectReport> report = std::move(slots_[index]);
+        std::optional<FinishedProject> project = std::move(slots_[index]);
         slots_[index].reset();
-        return report;
+        return project;
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::optional<ProjectReport>> slots_;
+    std::vector<std::optional<FinishedProject>> slots_;
     std::size_t current_ = 0;
     std::exception_ptr failure_;
 };
@@ -66,10 +79,10 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs, ReportSink& sink,
-                       ProgressListener* progress) {
+ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
+                       ReportPrinter& printer, ReportWriter& out, ProgressListener* progress) {
     ReportTotals totals;
-    sink.Begin();
+    printer.Begin(out);
     Board board(projects.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
@@ -77,7 +90,7 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
         try {
             for (std::size_t i = next++; i < projects.size() && !stop; i = next++) {
                 board.Started(i);
-                board.Finished(i, Analyse(projects[i]));
+                board.Finished(i, Finish(printer, Analyse(projects[i])));
             }
         } catch (...) {
             board.Failed(std::current_exception());
@@ -91,11 +104,11 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
     try {
         for (std::size_t index = 0; index < projects.size();) {
             std::size_t current = 0;
-            std::optional<ProjectReport> report = board.Take(index, current);
+            std::optional<FinishedProject> finished = board.Take(index, current);
             if (progress) progress->Update(index, projects.size(), projects[current].path);
-            if (!report) continue;
-            totals.Add(*report);
-            sink.Project(*report);
+            if (!finished) continue;
+            totals += finished->totals;
+            printer.Project(finished->part, out);
             ++index;
         }
     } catch (...) {
@@ -104,7 +117,7 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
         throw;  // the jthreads join on the way out
     }
     if (progress) progress->Finish();
-    sink.End(totals);
+    printer.End(totals, out);
     return totals;
 }
 

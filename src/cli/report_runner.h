@@ -1,7 +1,8 @@
 // Runs the analysis of many projects on worker threads, one project per
-// thread at a time (CurrentProjectPath is per thread), and hands the
-// reports to the sink in list order, each as soon as it and all before it
-// are done. The output is therefore the same for every number of workers.
+// thread at a time (CurrentProjectPath is per thread). The worker that
+// analysed a project also renders its part of the output; the calling
+// thread writes the parts in list order, each as soon as it and all before
+// it are done. The output is therefore the same for every number of workers.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "cli/project_sources.h"
-#include "cli/report_sink.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
@@ -24,8 +25,10 @@ class ProgressListener {
 };
 
 // Returns the totals of the report. A worker's unexpected exception (not a
-// larkspan::Error, which the report holds) is rethrown here.
-ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs, ReportSink& sink,
+// larkspan::Error, which the report holds) is rethrown here, as is one of
+// the writer's.
+ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
+                       ReportPrinter& printer, ReportWriter& out,
                        ProgressListener* progress = nullptr);
 
 unsigned DefaultJobs();  // the number of cores

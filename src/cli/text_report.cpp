@@ -1,6 +1,7 @@
 #include "cli/text_report.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 namespace larkspan::cli {
@@ -128,11 +129,6 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
-void TextPrinter::Flush() {
-    sink_ << Printable(out_.str());
-    out_.str(std::string());
-}
-
 std::string ErrorLine(const Error& error, std::string_view context) {
     std::string line = "error " + std::to_string(error.number()) + ": " + error.description();
     if (!context.empty()) line += " (" + std::string(context) + ")";
@@ -162,58 +158,34 @@ void TextTable::Print(std::ostream& out, std::string_view indent) const {
     }
 }
 
-void TextPrinter::Project(const ProjectReport& report) {
-    if (!first_) out_ << '\n';
-    first_ = false;
-    out_ << "Project " << report.path << '\n';
-    if (report.open_error) {
-        out_ << kIndent << ErrorLine(*report.open_error, report.path) << '\n';
-        Flush();
-        return;
-    }
-    Settings(report);
-    out_ << '\n';
-    List("Objects", report.objects, report.path);
-    List("References", report.references, report.path);
-    // A table stands between blank lines; the one-line entries of empty or
-    // failed collections follow each other.
-    bool after_table = true;
-    for (const CollectionReport& collection : report.collections) {
-        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
-        const bool table = members != nullptr && !members->empty();
-        if (table || after_table) out_ << '\n';
-        Collection(collection, report.path);
-        after_table = table;
-    }
-    Flush();
-}
+namespace {
 
-void TextPrinter::Settings(const ProjectReport& report) {
+void Settings(std::ostream& out, const ProjectReport& report) {
     TextTable table({false, false});
     for (const Setting& setting : report.settings)
         table.AddRow({std::string(setting.label), SettingText(setting.value, report.path)});
-    table.Print(out_, kIndent);
+    table.Print(out, kIndent);
 }
 
-void TextPrinter::List(std::string_view title, const Outcome<std::vector<std::string>>& list,
-                       const std::string& context) {
+void List(std::ostream& out, std::string_view title, const Outcome<std::vector<std::string>>& list,
+          const std::string& context) {
     if (const auto* error = std::get_if<Error>(&list)) {
-        out_ << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
+        out << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
         return;
     }
     const auto& items = std::get<std::vector<std::string>>(list);
-    out_ << kIndent << title << " (" << items.size() << ")\n";
-    for (const std::string& item : items) out_ << kNested << item << '\n';
+    out << kIndent << title << " (" << items.size() << ")\n";
+    for (const std::string& item : items) out << kNested << item << '\n';
 }
 
-void TextPrinter::Collection(const CollectionReport& collection, const std::string& context) {
+void Collection(std::ostream& out, const CollectionReport& collection, const std::string& context) {
     const std::string_view title = CollectionTitle(collection.kind);
     if (const auto* error = std::get_if<Error>(&collection.members)) {
-        out_ << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
+        out << kIndent << title << ": " << ErrorLine(*error, context) << '\n';
         return;
     }
     const auto& members = std::get<std::vector<MemberReport>>(collection.members);
-    out_ << kIndent << title << " (" << members.size() << ")\n";
+    out << kIndent << title << " (" << members.size() << ")\n";
     if (members.empty()) return;
 
     std::vector<std::size_t> columns;  // the metrics of this kind
@@ -256,17 +228,55 @@ void TextPrinter::Collection(const CollectionReport& collection, const std::stri
                              ? std::to_string(sums[i])
                              : std::string());
     table.AddRow(std::move(totals));
-    table.Print(out_, kNested);
-    for (const std::string& line : failures) out_ << kNested << line << '\n';
+    table.Print(out, kNested);
+    for (const std::string& line : failures) out << kNested << line << '\n';
 }
 
-void TextPrinter::End(const ReportTotals& totals) {
-    if (!first_) out_ << '\n';
-    out_ << Counted(totals.projects, "project", "projects") << ", "
-         << Counted(totals.members, "member", "members") << ", "
-         << Counted(static_cast<std::size_t>(totals.lines), "line", "lines") << ", "
-         << Counted(totals.errors, "error", "errors") << '\n';
-    Flush();
+void ProjectText(std::ostream& out, const ProjectReport& report) {
+    out << "Project " << report.path << '\n';
+    if (report.open_error) {
+        out << kIndent << ErrorLine(*report.open_error, report.path) << '\n';
+        return;
+    }
+    Settings(out, report);
+    out << '\n';
+    List(out, "Objects", report.objects, report.path);
+    List(out, "References", report.references, report.path);
+    // A table stands between blank lines; the one-line entries of empty or
+    // failed collections follow each other.
+    bool after_table = true;
+    for (const CollectionReport& collection : report.collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        const bool table = members != nullptr && !members->empty();
+        if (table || after_table) out << '\n';
+        Collection(out, collection, report.path);
+        after_table = table;
+    }
+}
+
+}  // namespace
+
+ProjectPart TextPrinter::Render(ProjectReport report) const {
+    std::ostringstream text;
+    ProjectText(text, report);
+    ProjectPart part;
+    part.text = Printable(text.str());
+    return part;
+}
+
+void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
+    if (!first_) out.Write("\n");
+    first_ = false;
+    out.Write(part.text);
+}
+
+void TextPrinter::End(const ReportTotals& totals, ReportWriter& out) {
+    std::string summary = first_ ? "" : "\n";
+    summary += Counted(totals.projects, "project", "projects") + ", " +
+               Counted(totals.members, "member", "members") + ", " +
+               Counted(static_cast<std::size_t>(totals.lines), "line", "lines") + ", " +
+               Counted(totals.errors, "error", "errors") + "\n";
+    out.Write(Printable(summary));
 }
 
 }  // namespace larkspan::cli

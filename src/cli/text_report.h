@@ -8,12 +8,11 @@
 
 #include <cstddef>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/report_sink.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
@@ -37,22 +36,13 @@ class TextTable {
     std::vector<std::vector<std::string>> rows_;
 };
 
-class TextPrinter : public ReportSink {
+class TextPrinter : public ReportPrinter {
   public:
-    explicit TextPrinter(std::ostream& out) : sink_(out) {}
-    void Project(const ProjectReport& report) override;
-    void End(const ReportTotals& totals) override;
+    ProjectPart Render(ProjectReport report) const override;
+    void Project(ProjectPart& part, ReportWriter& out) override;
+    void End(const ReportTotals& totals, ReportWriter& out) override;
 
   private:
-    void Settings(const ProjectReport& report);
-    void List(std::string_view title, const Outcome<std::vector<std::string>>& list,
-              const std::string& context);
-    void Collection(const CollectionReport& collection, const std::string& context);
-
-    void Flush();
-
-    std::ostream& sink_;
-    std::ostringstream out_;  // one project's text, written out through Printable
     bool first_ = true;
 };
 

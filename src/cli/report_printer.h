@@ -1,0 +1,42 @@
+// A printer writes the report in three steps: a head, one part per project
+// and a tail. Each project's part is made on the worker thread that analysed
+// the project (Render, called for several projects at once), so the thread
+// that writes the report only puts finished bytes in order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/report_model.h"
+
+namespace larkspan::cli {
+
+// Where the printed bytes go. Write may throw when the output fails.
+class ReportWriter {
+  public:
+    virtual ~ReportWriter() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+
+// One project's share of the output.
+struct ProjectPart {
+    std::string text;  // its finished bytes (text, JSON, CSV)
+    // The model itself, for a printer that needs every project before it
+    // writes anything (HTML).
+    std::optional<ProjectReport> report;
+};
+
+class ReportPrinter {
+  public:
+    virtual ~ReportPrinter() = default;
+    virtual void Begin(ReportWriter& out) { (void)out; }
+    // On a worker thread, for several projects at once: reads nothing that
+    // Project or End change.
+    virtual ProjectPart Render(ProjectReport report) const = 0;
+    // On the writing thread, in report order.
+    virtual void Project(ProjectPart& part, ReportWriter& out) = 0;
+    virtual void End(const ReportTotals& totals, ReportWriter& out) = 0;
+};
+
+}  // namespace larkspan::cli
