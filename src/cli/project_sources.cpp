@@ -38,6 +38,8 @@ std::string DirectoryPrefix(const std::string& directory) {
     return prefix;
 }
 
+// The type of each entry comes with the directory listing where the file
+// system gives it; only an entry of unknown type is looked up on its own.
 void Walk(const fs::path& folder, const std::string& relative, std::vector<std::string>& found,
           std::vector<std::string>& warnings, const std::string& shown) {
     std::error_code error;
@@ -47,17 +49,18 @@ void Walk(const fs::path& folder, const std::string& relative, std::vector<std::
         return;
     }
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        const std::string below = relative.empty() ? name : relative + "/" + name;
-        std::error_code status_error;
-        const fs::file_status link_status = it->symlink_status(status_error);
-        if (fs::is_directory(link_status)) {
-            Walk(it->path(), below, found, warnings, DirectoryPrefix(shown) + name);
+        const fs::directory_entry& entry = *it;
+        std::string name = entry.path().filename().string();
+        std::error_code type_error;
+        const bool link = entry.is_symlink(type_error);
+        if (!link && entry.is_directory(type_error)) {
+            std::string below = relative.empty() ? name : relative + "/" + name;
+            Walk(entry.path(), below, found, warnings, DirectoryPrefix(shown) + name);
         } else if (HasExtension(name, ".vbp")) {
             // A link to a folder is not followed; any other entry is a
             // project file, whose problems the report shows.
-            if (!(fs::is_symlink(link_status) && fs::is_directory(it->status(status_error))))
-                found.push_back(below);
+            if (!(link && entry.is_directory(type_error)))
+                found.push_back(relative.empty() ? std::move(name) : relative + "/" + name);
         }
     }
     if (error) warnings.push_back("cannot read directory " + shown + ": " + error.message());
