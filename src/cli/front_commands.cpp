@@ -1,12 +1,14 @@
-// `larkspan about`, `register` and `unregister`: thin calls into the ui and
-// automation libraries, present when the build has them.
+// `larkspan about`, `register` and `unregister`: thin calls into the About
+// module and the automation library, present when the build has them.
 #include "cli/commands.h"
 #include "cli/text_report.h"
 #include "larkspan/error.h"
 #include "larkspan/project.h"
 
 #if defined(LARKSPAN_HAVE_UI)
-#include "ui/about_dialog.h"
+#include "cli/about_module.h"
+#include "platform/dialog_host.h"
+#include "platform/module_loader.h"
 #endif
 #if defined(LARKSPAN_HAVE_AUTOMATION)
 #include "automation/registration.h"
@@ -15,10 +17,34 @@
 
 namespace larkspan::cli {
 
+#if defined(LARKSPAN_HAVE_UI)
+namespace {
+
+// Makes the module's dialog the one ProjectBasics::About shows. Throws
+// error 68 when the module, beside the program, cannot be loaded.
+void InstallAboutModule() {
+    const std::string folder = platform::ProgramDirectory();
+    std::string failure = "the program's folder is not known";
+    const auto show = folder.empty()
+                          ? nullptr
+                          : reinterpret_cast<AboutShowFunction>(platform::LoadModuleFunction(
+                                folder + "/" + LARKSPAN_ABOUT_MODULE, kAboutShowSymbol, failure));
+    if (show == nullptr)
+        throw Error(platform::kDeviceUnavailable, std::string(kPlatformErrorSource),
+                    "Device unavailable (the About dialog cannot be loaded: " + failure + ")");
+    platform::SetAboutDialogHandler([show] {
+        AboutFailure failure;
+        if (show(&failure) != 0) throw Error(failure.number, failure.source, failure.description);
+    });
+}
+
+}  // namespace
+#endif
+
 RunResult RunAboutCommand(std::ostream& err) {
 #if defined(LARKSPAN_HAVE_UI)
     try {
-        ui::InstallAboutDialog();
+        InstallAboutModule();
         ProjectBasics().About();
         return RunResult::kClean;
     } catch (const Error& error) {
