@@ -6,6 +6,7 @@
 #include "automation/type_library.h"
 #include "larkspan/error.h"
 #include "platform/oleaut/text16.h"
+#include "platform/oleaut/type_info.h"
 #include "platform/path_resolver.h"
 
 namespace larkspan::automation {
@@ -55,7 +56,9 @@ void RegisterServer(std::string_view server_path, RegistryStore& store) {
     // The type library, naming the server file that carries it.
     const std::string typelib_version = Key("TypeLib", libid, version);
     SetText(store, typelib_version, "", library.help_string);
-    SetText(store, typelib_version + "\\" + std::to_string(library.registration_lcid) + "\\win32",
+    SetText(store,
+            typelib_version + "\\" + std::to_string(library.registration_lcid) + "\\" +
+                std::string(platform::kTypeLibraryPlatformKey),
             "", server);
     SetText(store, typelib_version + "\\FLAGS", "", "0");
     SetText(store, typelib_version + "\\HELPDIR", "", folder);

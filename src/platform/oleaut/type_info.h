@@ -6,9 +6,20 @@
 // Linux: none is served (GetTypeInfoCount gives 0).
 #pragma once
 
+#include <string_view>
+
 #include "platform/oleaut/oleaut.h"
 
 namespace larkspan::platform {
+
+// The registry's name for the type libraries of this platform's servers,
+// below TypeLib\{libid}\<version>\<locale>: 64-bit Windows looks for
+// "win64", 32-bit Windows (and the Linux build, laid out like it) "win32".
+#ifdef _WIN64
+inline constexpr std::string_view kTypeLibraryPlatformKey = "win64";
+#else
+inline constexpr std::string_view kTypeLibraryPlatformKey = "win32";
+#endif
 
 inline HRESULT TypeInfoCount(UINT* count) {
     if (count == nullptr) return E_INVALIDARG;
