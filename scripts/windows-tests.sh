@@ -26,7 +26,7 @@ root=$PWD
 start=$(date +%s)
 stage() { echo "== windows: $1 ($(( $(date +%s) - start ))s)"; }
 
-windows_build=${LARKSPAN_WINDOWS_BUILD:-build}
+windows_build=$(realpath -m "${LARKSPAN_WINDOWS_BUILD:-build}")
 linux_build=${LARKSPAN_LINUX_BUILD:-build/dev}
 
 # ---- packages ---------------------------------------------------------------
@@ -92,6 +92,10 @@ c++ -std=c++20 -O1 -Wall -Wextra tests/windows/expected_values.cpp -o "$work/exp
 # Wine's drive Z: is the root of the file system.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 fixtures_windows=$(windows_path "$fixtures")
+
+# Windows programs run from the scratch folder, never from the checkout:
+# whatever one does to its current folder stays there.
+cd "$work"
 
 stage "fresh Wine prefix"
 timeout 300 "$wine64" wineboot -i >/dev/null 2>&1

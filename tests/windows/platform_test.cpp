@@ -43,13 +43,30 @@ class TempFolder : public ::testing::Test {
             win32::Narrow(base) + "larkspan-platform-" + std::to_string(::GetCurrentProcessId());
         ::CreateDirectoryW(win32::Widen(folder_).c_str(), nullptr);
     }
+    // Removes exactly what the test made, entry by entry with long-path
+    // names. (A shell delete of a tree deeper than the classic length limit
+    // can lose the folder's name and delete the current folder instead.)
     void TearDown() override {
-        std::wstring wide = win32::Widen(folder_) + L'\0';
-        SHFILEOPSTRUCTW op{};
-        op.wFunc = FO_DELETE;
-        op.pFrom = wide.c_str();
-        op.fFlags = FOF_NO_UI;
-        ::SHFileOperationW(&op);
+        if (folder_.find("larkspan-platform-") != std::string::npos) RemoveTree(folder_);
+    }
+    static void RemoveTree(const std::string& folder) {
+        WIN32_FIND_DATAW entry;
+        HANDLE find = ::FindFirstFileW(win32::WidePath(folder + "\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                std::string child = folder + "\\" + win32::Narrow(name.c_str());
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    RemoveTree(child);
+                } else {
+                    ::SetFileAttributesW(win32::WidePath(child).c_str(), FILE_ATTRIBUTE_NORMAL);
+                    ::DeleteFileW(win32::WidePath(child).c_str());
+                }
+            } while (::FindNextFileW(find, &entry));
+            ::FindClose(find);
+        }
+        ::RemoveDirectoryW(win32::WidePath(folder).c_str());
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = folder_ + "\\" + name;
