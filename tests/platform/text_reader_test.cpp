@@ -212,5 +212,19 @@ TEST(TextReader, ExplicitCodePageDecodesTheStream) {
     EXPECT_EQ(CodePage(), "auto");
 }
 
+TEST(TextReader, SkipsOneByteOrderMarkInEveryMode) {
+    TempDir dir;
+    // Two marks: the second is text, whatever the code page.
+    auto path = dir.Write("f.txt", "\xEF\xBB\xBF\xEF\xBB\xBFx\r\n");
+    for (const char* code_page : {"auto", "UTF-8", "1252"}) {
+        SetCodePage(code_page);
+        TextReader reader(path);
+        std::string line(reader.ReadLine());
+        EXPECT_NE(line, "x") << code_page;
+        EXPECT_TRUE(line.ends_with("x")) << code_page;
+    }
+    SetCodePage("auto");
+}
+
 }  // namespace
 }  // namespace larkspan::platform
