@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
@@ -33,40 +34,52 @@ int ErrorOf(const std::function<void()>& work) {
     return 0;
 }
 
+// Removes a folder and everything below it by its absolute "\\?\" path,
+// without following links. (The shell's folder deletion is not used: on
+// long paths it can lose its place and delete in the current folder.)
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = folder + L"\\" + name;
+            const DWORD attributes = entry.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                RemoveTree(child);
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ::RemoveDirectoryW(child.c_str());
+            } else {
+                ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(child.c_str());
+            }
+        } while (::FindNextFileW(find, &entry));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
 // A folder of its own under the temporary folder, removed afterwards.
 class TempFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         wchar_t base[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, base);
+        DWORD length = ::GetTempPathW(MAX_PATH, base);
+        ASSERT_GT(length, 3u) << "no temporary folder";
+        wchar_t full[MAX_PATH];
+        ASSERT_GT(::GetFullPathNameW(base, MAX_PATH, full, nullptr), 3u);
         folder_ =
-            win32::Narrow(base) + "larkspan-platform-" + std::to_string(::GetCurrentProcessId());
-        ::CreateDirectoryW(win32::Widen(folder_).c_str(), nullptr);
+            win32::Narrow(full) + "larkspan-platform-" + std::to_string(::GetCurrentProcessId());
+        ASSERT_TRUE(::CreateDirectoryW(win32::Widen(folder_).c_str(), nullptr)) << folder_;
     }
-    // Removes exactly what the test made, entry by entry with long-path
-    // names. (A shell delete of a tree deeper than the classic length limit
-    // can lose the folder's name and delete the current folder instead.)
     void TearDown() override {
-        if (folder_.find("larkspan-platform-") != std::string::npos) RemoveTree(folder_);
-    }
-    static void RemoveTree(const std::string& folder) {
-        WIN32_FIND_DATAW entry;
-        HANDLE find = ::FindFirstFileW(win32::WidePath(folder + "\\*").c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = entry.cFileName;
-                if (name == L"." || name == L"..") continue;
-                std::string child = folder + "\\" + win32::Narrow(name.c_str());
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(child);
-                } else {
-                    ::SetFileAttributesW(win32::WidePath(child).c_str(), FILE_ATTRIBUTE_NORMAL);
-                    ::DeleteFileW(win32::WidePath(child).c_str());
-                }
-            } while (::FindNextFileW(find, &entry));
-            ::FindClose(find);
-        }
-        ::RemoveDirectoryW(win32::WidePath(folder).c_str());
+        // Only the folder this test made, by its absolute path.
+        if (folder_.find("larkspan-platform-") == std::string::npos || folder_.size() < 4 ||
+            folder_[1] != ':' || folder_[2] != '\\')
+            return;
+        RemoveTree(L"\\\\?\\" + win32::Widen(folder_));
     }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = folder_ + "\\" + name;
