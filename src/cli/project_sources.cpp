@@ -1,10 +1,15 @@
 #include "cli/project_sources.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "larkspan/project.h"
@@ -38,33 +43,132 @@ std::string DirectoryPrefix(const std::string& directory) {
     return prefix;
 }
 
-// The type of each entry comes with the directory listing where the file
-// system gives it; only an entry of unknown type is looked up on its own.
-void Walk(const fs::path& folder, const std::string& relative, std::vector<std::string>& found,
-          std::vector<std::string>& warnings, const std::string& shown) {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) {
-        warnings.push_back("cannot read directory " + shown + ": " + error.message());
-        return;
+// The folders below one directory argument, read by several threads at
+// once: reading a folder costs the system far more than looking at the few
+// names in it. What they find is sorted afterwards, so nothing depends on
+// which thread read which folder.
+class FolderWalk {
+  public:
+    explicit FolderWalk(const std::string& directory) {
+        pending_.push_back({fs::path(directory), "", directory});
     }
-    for (const fs::directory_iterator end; it != end; it.increment(error)) {
-        const fs::directory_entry& entry = *it;
-        std::string name = entry.path().filename().string();
-        std::error_code type_error;
-        const bool link = entry.is_symlink(type_error);
-        if (!link && entry.is_directory(type_error)) {
-            std::string below = relative.empty() ? name : relative + "/" + name;
-            Walk(entry.path(), below, found, warnings, DirectoryPrefix(shown) + name);
-        } else if (HasExtension(name, ".vbp")) {
-            // A link to a folder is not followed; any other entry is a
-            // project file, whose problems the report shows.
-            if (!(link && entry.is_directory(type_error)))
-                found.push_back(relative.empty() ? std::move(name) : relative + "/" + name);
+
+    // Reads every folder on the calling thread and up to readers - 1 others
+    // (no more than the cores: they would only wait for each other).
+    void Run(unsigned readers) {
+        readers = std::min(readers, std::max(1u, std::thread::hardware_concurrency()));
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned i = 1; i < readers; ++i) {
+                try {
+                    helpers.emplace_back([this] { Read(); });
+                } catch (const std::system_error&) {
+                    break;  // the system has no more threads to give: fewer readers
+                }
+            }
+            Read();
+        }
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+    // The project files, relative to the directory, and the folders that
+    // could not be read (each in byte order).
+    std::vector<std::string> TakeFound() {
+        std::sort(found_.begin(), found_.end());
+        return std::move(found_);
+    }
+    std::vector<std::string> TakeWarnings() {
+        std::sort(warnings_.begin(), warnings_.end());
+        return std::move(warnings_);
+    }
+
+  private:
+    struct Folder {
+        fs::path path;
+        std::string relative;  // below the directory argument, "" for itself
+        std::string shown;     // as warnings name it
+    };
+
+    struct Listing {
+        std::vector<Folder> folders;
+        std::vector<std::string> projects;
+        std::vector<std::string> warnings;
+    };
+
+    void Read() {
+        try {
+            for (;;) {
+                Folder folder;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock,
+                                  [&] { return !pending_.empty() || busy_ == 0 || failure_; });
+                    if (pending_.empty() || failure_) return;
+                    folder = std::move(pending_.back());
+                    pending_.pop_back();
+                    ++busy_;
+                }
+                Listing listing = List(folder);
+                {
+                    std::lock_guard lock(mutex_);
+                    --busy_;
+                    std::move(listing.folders.begin(), listing.folders.end(),
+                              std::back_inserter(pending_));
+                    std::move(listing.projects.begin(), listing.projects.end(),
+                              std::back_inserter(found_));
+                    std::move(listing.warnings.begin(), listing.warnings.end(),
+                              std::back_inserter(warnings_));
+                }
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            changed_.notify_all();
         }
     }
-    if (error) warnings.push_back("cannot read directory " + shown + ": " + error.message());
-}
+
+    // The type of each entry comes with the listing where the file system
+    // gives it; only an entry of unknown type is looked up on its own.
+    static Listing List(const Folder& folder) {
+        Listing listing;
+        std::error_code error;
+        fs::directory_iterator it(folder.path, error);
+        if (error) {
+            listing.warnings.push_back("cannot read directory " + folder.shown + ": " +
+                                       error.message());
+            return listing;
+        }
+        for (const fs::directory_iterator end; it != end; it.increment(error)) {
+            const fs::directory_entry& entry = *it;
+            const std::string name = entry.path().filename().string();
+            std::string below = folder.relative.empty() ? name : folder.relative + "/" + name;
+            std::error_code type_error;
+            const bool link = entry.is_symlink(type_error);
+            if (!link && entry.is_directory(type_error)) {
+                listing.folders.push_back(
+                    {entry.path(), std::move(below), DirectoryPrefix(folder.shown) + name});
+            } else if (HasExtension(name, ".vbp")) {
+                // A link to a folder is not followed; any other entry is a
+                // project file, whose problems the report shows.
+                if (!(link && entry.is_directory(type_error)))
+                    listing.projects.push_back(std::move(below));
+            }
+        }
+        if (error)
+            listing.warnings.push_back("cannot read directory " + folder.shown + ": " +
+                                       error.message());
+        return listing;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Folder> pending_;
+    std::size_t busy_ = 0;  // folders being read
+    std::vector<std::string> found_;
+    std::vector<std::string> warnings_;
+    std::exception_ptr failure_;
+};
 
 // The real path of a project, so that one reached twice is reported once.
 std::string RealPathKey(const std::string& path) {
@@ -119,10 +223,11 @@ std::vector<std::string> ReadGroup(const std::string& group_path) {
 }
 
 std::vector<std::string> FindProjects(const std::string& directory,
-                                      std::vector<std::string>& warnings) {
-    std::vector<std::string> below;
-    Walk(fs::path(directory), "", below, warnings, directory);
-    std::sort(below.begin(), below.end());  // byte order of the whole path below
+                                      std::vector<std::string>& warnings, unsigned readers) {
+    FolderWalk walk(directory);
+    walk.Run(std::max(1u, readers));
+    for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
+    const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
     const std::string prefix = DirectoryPrefix(directory);
     std::vector<std::string> projects;
     projects.reserve(below.size());
@@ -130,12 +235,12 @@ std::vector<std::string> FindProjects(const std::string& directory,
     return projects;
 }
 
-SourceList CollectProjects(const std::vector<std::string>& arguments) {
+SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers) {
     SourceCollector collector;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (fs::is_directory(argument, error)) {
-            const auto projects = FindProjects(argument, collector.Warnings());
+            const auto projects = FindProjects(argument, collector.Warnings(), readers);
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (const std::string& project : projects) collector.AddProject(project);
         } else if (HasExtension(argument, ".vbg")) {

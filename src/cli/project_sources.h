@@ -29,7 +29,8 @@ struct SourceList {
     std::vector<std::string> warnings;  // one line each, without "larkspan: "
 };
 
-SourceList CollectProjects(const std::vector<std::string>& arguments);
+// Directories are read by up to readers threads at once.
+SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers = 1);
 
 // The project paths a group file names, in line order, joined to the
 // group's folder as the report shows them. Throws larkspan::Error when the
@@ -37,9 +38,10 @@ SourceList CollectProjects(const std::vector<std::string>& arguments);
 std::vector<std::string> ReadGroup(const std::string& group_path);
 
 // The project files below a directory, in byte order of their paths, each
-// written as the directory argument, "/", and the path below it. Folders
-// that cannot be read are named in warnings.
+// written as the directory argument, "/", and the path below it, read by up
+// to readers threads at once. Folders that cannot be read are named in
+// warnings, in byte order.
 std::vector<std::string> FindProjects(const std::string& directory,
-                                      std::vector<std::string>& warnings);
+                                      std::vector<std::string>& warnings, unsigned readers = 1);
 
 }  // namespace larkspan::cli

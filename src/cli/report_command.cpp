@@ -41,7 +41,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kUsageError;
     }
 
-    const SourceList sources = CollectProjects(options.paths);
+    const SourceList sources = CollectProjects(options.paths, options.jobs);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << warning << '\n';
 
