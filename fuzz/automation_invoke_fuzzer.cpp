@@ -11,11 +11,13 @@
 // they were; after all is released no object is alive and no descriptor
 // is open.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -424,8 +426,31 @@ DISPID DispidOf(ClassId id, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// A private copy of the ordinary fixture project, so that nothing done to
+// the source tree while the target runs can change its answers.
+std::string& ProjectCopy() {
+    static std::string path;
+    return path;
+}
+
+void RemoveProjectCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(ProjectCopy()).parent_path().parent_path(),
+                                ignored);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::unsetenv("DISPLAY");  // About must fail at once, never open a window
+    const std::string folder = "/dev/shm/larkspan-invoke-fuzz-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder + "/normal");
+    std::filesystem::copy(LARKSPAN_FIXTURES "/normal", folder + "/normal",
+                          std::filesystem::copy_options::recursive);
+    ProjectCopy() = folder + "/normal/Normal.vbp";
+    std::atexit(RemoveProjectCopy);
     return 0;
 }
 
@@ -447,14 +472,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 VARIANT path;
                 VariantInit(&path);
                 V_VT(&path) = VT_BSTR;
-                V_BSTR(&path) = NewText(LARKSPAN_FIXTURES "/normal/Normal.vbp");
+                V_BSTR(&path) = NewText(ProjectCopy());
                 DISPID put = DISPID_PROPERTYPUT;
                 DISPPARAMS params{&path, &put, 1, 1};
+                EXCEPINFO exception{};
                 const HRESULT hr = static_cast<IDispatch*>(object)->Invoke(
                     DispidOf(id, "ProjectPath"), IID_NULL, 0, DISPATCH_PROPERTYPUT, &params,
-                    nullptr, nullptr, nullptr);
-                FUZZ_CHECK(hr == S_OK, "assigning the fixture project");
+                    nullptr, &exception, nullptr);
+                FUZZ_CHECK(hr == S_OK, "assigning the fixture project: " + std::to_string(hr) +
+                                           " scode " + std::to_string(exception.scode) + " " +
+                                           Text(exception.bstrDescription));
                 VariantClear(&path);
+                SysFreeString(exception.bstrSource);
+                SysFreeString(exception.bstrDescription);
+                SysFreeString(exception.bstrHelpFile);
             }
         }
         const int calls = input.ConsumeIntegralInRange(1, 8);
