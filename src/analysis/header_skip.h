@@ -28,13 +28,7 @@ class HeaderSkip {
     bool IsCode(const Line& line) {
         if (state_ == State::kCode) [[likely]]
             return true;
-        if (state_ == State::kDesignerHeader) {
-            if (EqualsKey(line.Raw(), "END")) state_ = State::kAttributeLines;
-            return false;
-        }
-        if (line.Raw().starts_with("Attribute")) return false;
-        state_ = State::kCode;
-        return true;
+        return IsFirstCodeLine(line);
     }
 
     bool ReachedCode() const { return state_ == State::kCode; }
@@ -46,6 +40,10 @@ class HeaderSkip {
 
   private:
     enum class State : std::uint8_t { kDesignerHeader, kAttributeLines, kCode };
+
+    // The header's own lines, out of line: they are a few at the top.
+    bool IsFirstCodeLine(const Line& line);
+
     State state_;
 };
 

@@ -1,9 +1,11 @@
 // One physical line of a member file, as the rules see it.
 //
-// A Line wraps the bytes of the line (without its line end) and works out
-// the views the rules ask for (left-trimmed, trimmed, the first words, the
-// procedure and property shapes) once, on first use, so that many rules fed
-// the same line share the work. Nothing is allocated.
+// A Line wraps the bytes of the line (without its line end). What nearly
+// every rule asks for (the leading spaces, the trimmed end, the first word
+// and its keyword) is found when the line is made, eight bytes at a time;
+// the later words and the procedure and property shapes are worked out on
+// first use and kept, so that many rules fed the same line share the work.
+// Nothing is allocated.
 //
 // Words: the words of a line are those of its left-trimmed text. A word ends
 // at a space, a tab or the end of the line, and words are separated by
@@ -27,7 +29,9 @@ namespace larkspan::analysis {
 
 enum class PropertyKind { kGet, kLet };
 
-// The keywords the declaration rules look for as words.
+// The keywords the declaration rules look for as words. DIM and CONST, then
+// the visibility words, come first and together, so that a rule tells them
+// from the rest with one comparison.
 enum class Keyword : std::uint8_t {
     kNone,
     kDim,
@@ -45,48 +49,103 @@ enum class Keyword : std::uint8_t {
     kStatic,
 };
 
-// The keyword a word is, without regard to letter case; kNone for any other.
-inline Keyword ClassifyWord(std::string_view word) {
+namespace detail {
+
+// Up to eight bytes as one number, the first byte lowest (as LoadUpToEight).
+constexpr std::uint64_t PackBytes(std::string_view bytes) {
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i)
+        packed |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    return packed;
+}
+
+// Clearing bit 5 of every byte upper-cases the ASCII letters and makes no
+// other byte an upper-case letter: a folded word equals a key of letters
+// exactly when the word is the key in some letter case.
+inline constexpr std::uint64_t kFoldLetters = ~EightOf(0x20);
+
+inline constexpr std::size_t kShortestKeyword = 3;
+inline constexpr std::size_t kLongestKeyword = 8;
+
+// No two keywords have both the same length and the same first letter, so
+// the two pick the one keyword a word can be, and one comparison of the
+// packed, folded word decides.
+constexpr std::size_t KeywordSlot(std::size_t size, char first) {
+    return (size - kShortestKeyword) * 32 + (static_cast<unsigned char>(first) & 31);
+}
+
+struct KeywordTable {
+    static constexpr std::size_t kSlots = (kLongestKeyword - kShortestKeyword + 1) * 32;
+    std::array<std::uint64_t, kSlots> keys{};  // 0 in an empty slot
+    std::array<Keyword, kSlots> keywords{};
+};
+
+constexpr KeywordTable MakeKeywordTable() {
     struct Entry {
-        std::string_view key;
-        Keyword keyword = Keyword::kNone;
+        std::string_view text;
+        Keyword keyword;
     };
-    // By length, so most words are told apart by their size alone.
-    static constexpr Entry kBySize[][3] = {
-        /* 3 */ {{"DIM", Keyword::kDim}, {"SUB", Keyword::kSub}, {}},
-        /* 4 */ {{"ENUM", Keyword::kEnum}, {"TYPE", Keyword::kType}, {}},
-        /* 5 */ {{"CONST", Keyword::kConst}, {"EVENT", Keyword::kEvent}, {}},
-        /* 6 */
-        {{"PUBLIC", Keyword::kPublic}, {"GLOBAL", Keyword::kGlobal}, {"STATIC", Keyword::kStatic}},
-        /* 7 */ {{"PRIVATE", Keyword::kPrivate}, {"DECLARE", Keyword::kDeclare}, {}},
-        /* 8 */ {{"FUNCTION", Keyword::kFunction}, {"PROPERTY", Keyword::kProperty}, {}},
+    constexpr Entry kKeywords[] = {
+        {"DIM", Keyword::kDim},           {"CONST", Keyword::kConst},
+        {"PRIVATE", Keyword::kPrivate},   {"PUBLIC", Keyword::kPublic},
+        {"GLOBAL", Keyword::kGlobal},     {"ENUM", Keyword::kEnum},
+        {"TYPE", Keyword::kType},         {"EVENT", Keyword::kEvent},
+        {"DECLARE", Keyword::kDeclare},   {"SUB", Keyword::kSub},
+        {"FUNCTION", Keyword::kFunction}, {"PROPERTY", Keyword::kProperty},
+        {"STATIC", Keyword::kStatic},
     };
-    if (word.size() < 3 || word.size() > 8) return Keyword::kNone;
-    for (const Entry& entry : kBySize[word.size() - 3])
-        if (EqualsKey(word, entry.key)) return entry.keyword;
-    return Keyword::kNone;
+    KeywordTable table;
+    for (const Entry& entry : kKeywords) {
+        const std::size_t slot = KeywordSlot(entry.text.size(), entry.text[0]);
+        // Two keywords in one slot: not a constant expression, no build.
+        if (table.keys[slot] != 0) throw "two keywords share a slot";
+        table.keys[slot] = PackBytes(entry.text);
+        table.keywords[slot] = entry.keyword;
+    }
+    return table;
+}
+
+inline constexpr KeywordTable kKeywordTable = MakeKeywordTable();
+
+// The keyword of a word of the given size whose first eight bytes (or all)
+// are packed; the bytes past the word are ignored.
+constexpr Keyword ClassifyPacked(std::uint64_t packed, std::size_t size) {
+    if (size < kShortestKeyword || size > kLongestKeyword) return Keyword::kNone;
+    if (size < 8) packed &= (std::uint64_t{1} << (8 * size)) - 1;
+    const std::size_t slot = KeywordSlot(size, static_cast<char>(packed & 0xFF));
+    // An empty slot's key 0 matches only NUL bytes, which fold to no letter.
+    return (packed & kFoldLetters) == kKeywordTable.keys[slot] ? kKeywordTable.keywords[slot]
+                                                               : Keyword::kNone;
+}
+
+}  // namespace detail
+
+// The keyword a word is, without regard to letter case; kNone for any other.
+constexpr Keyword ClassifyWord(std::string_view word) {
+    return detail::ClassifyPacked(detail::PackBytes(word), word.size());
 }
 
 class Line {
   public:
     static constexpr int kMaxWords = 3;
 
-    explicit Line(std::string_view raw) : raw_(raw) {}
+    explicit Line(std::string_view raw)
+        : raw_(raw), lead_(LeadingSpaces(raw)), trimmed_end_(TrimmedEnd(raw, lead_)) {
+        words_[0] = Span{lead_, FindWordEnd(raw_, lead_)};
+        keywords_[0] = ClassifyAt(words_[0]);
+    }
 
     std::string_view Raw() const { return raw_; }
 
-    std::string_view LeftTrimmed() const { return raw_.substr(Lead()); }
+    std::string_view LeftTrimmed() const { return raw_.substr(lead_); }
 
-    std::string_view Trimmed() const {
-        if (trimmed_end_ == kUnknown) trimmed_end_ = Lead() + RightTrim(LeftTrimmed()).size();
-        return raw_.substr(Lead(), trimmed_end_ - Lead());
-    }
+    std::string_view Trimmed() const { return raw_.substr(lead_, trimmed_end_ - lead_); }
 
     // Nothing but spaces (or nothing at all).
-    bool IsBlank() const { return Lead() == raw_.size(); }
+    bool IsBlank() const { return lead_ == raw_.size(); }
 
     // IsCommentLine: the trimmed line is not empty and begins with "'".
-    bool IsComment() const { return Lead() < raw_.size() && raw_[Lead()] == '\''; }
+    bool IsComment() const { return lead_ < raw_.size() && raw_[lead_] == '\''; }
 
     // The index-th word (from 0, below kMaxWords); empty past the last word.
     std::string_view Word(int index) const {
@@ -96,8 +155,9 @@ class Line {
 
     // The keyword the index-th word is (see ClassifyWord).
     Keyword KeywordAt(int index) const {
-        const auto known = keywords_[static_cast<std::size_t>(index)];
-        return known != kUnknownKeyword ? static_cast<Keyword>(known) : ClassifyWordAt(index);
+        if (index == 0) return keywords_[0];
+        FindWord(index);
+        return keywords_[static_cast<std::size_t>(index)];
     }
 
     // True when a space or tab follows the index-th word on the line, that
@@ -117,29 +177,24 @@ class Line {
     // word ("Get " or "Let ") and "Property ", each anywhere, case exact.
     bool HasPropertyShape(PropertyKind kind) const {
         if (property_word_ == Tri::kUnknown)
-            property_word_ = ToTri(Contains(raw_, "Property ") && HasParentheses());
+            property_word_ = ToTri(HasParentheses() && Contains(raw_, "Property "));
         if (property_word_ == Tri::kNo) return false;
         return Contains(raw_, kind == PropertyKind::kGet ? "Get " : "Let ");
     }
 
   private:
-    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
-    static constexpr std::uint8_t kUnknownKeyword = 0xFF;
     enum class Tri : std::uint8_t { kUnknown, kNo, kYes };
     static Tri ToTri(bool value) { return value ? Tri::kYes : Tri::kNo; }
-    static bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
     struct Span {
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::size_t begin;
+        std::size_t end;
     };
 
-    // Works out and keeps the keyword of the index-th word.
-    Keyword ClassifyWordAt(int index) const;
-
-    std::size_t Lead() const {
-        if (lead_ == kUnknown) lead_ = raw_.size() - LeftTrim(raw_).size();
-        return lead_;
+    static std::size_t TrimmedEnd(std::string_view raw, std::size_t lead) {
+        std::size_t end = raw.size();
+        while (end > lead && raw[end - 1] == ' ') --end;
+        return end;
     }
 
     bool HasParentheses() const {
@@ -149,35 +204,25 @@ class Line {
         return parentheses_ == Tri::kYes;
     }
 
+    Keyword ClassifyAt(const Span& word) const {
+        return detail::ClassifyPacked(detail::LoadUpToEight(raw_, word.begin),
+                                      word.end - word.begin);
+    }
+
     const Span& FindWord(int index) const {
-        FindWords(index);
+        if (index >= words_found_) FindWordsThrough(index);
         return words_[static_cast<std::size_t>(index)];
     }
 
-    // Finds the words up to and including the index-th one.
-    void FindWords(int index) const {
-        while (words_found_ <= index && words_found_ < kMaxWords) {
-            // The first word starts right after the spaces; a later one
-            // after the spaces and tabs that follow the word before it.
-            std::size_t at = next_word_at_ == kUnknown ? Lead() : next_word_at_;
-            if (next_word_at_ != kUnknown)
-                while (at < raw_.size() && IsSeparator(raw_[at])) ++at;
-            std::size_t end = at;
-            while (end < raw_.size() && !IsSeparator(raw_[end])) ++end;
-            words_[static_cast<std::size_t>(words_found_)] = Span{at, end};
-            next_word_at_ = end;
-            ++words_found_;
-        }
-    }
+    // Finds the words after the first, up to and including the index-th.
+    void FindWordsThrough(int index) const;
 
     std::string_view raw_;
-    mutable std::size_t lead_ = kUnknown;
-    mutable std::size_t trimmed_end_ = kUnknown;
-    mutable std::array<Span, kMaxWords> words_{};
-    mutable std::array<std::uint8_t, kMaxWords> keywords_{kUnknownKeyword, kUnknownKeyword,
-                                                          kUnknownKeyword};
-    mutable int words_found_ = 0;
-    mutable std::size_t next_word_at_ = kUnknown;
+    std::size_t lead_;
+    std::size_t trimmed_end_;
+    mutable std::array<Span, kMaxWords> words_;  // the first words_found_ are known
+    mutable std::array<Keyword, kMaxWords> keywords_;
+    mutable int words_found_ = 1;
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;
     mutable Tri property_word_ = Tri::kUnknown;

@@ -1,5 +1,6 @@
 #include "analysis/member_scan.h"
 
+#include "analysis/kind_scans.h"
 #include "platform/text_reader.h"
 
 namespace larkspan {
@@ -45,7 +46,12 @@ MemberMetrics ScanMember(MemberKind kind, const std::string& path) {
     } catch (const Error& error) {
         return analysis::FailedMetrics(kind, error);
     }
-    return analysis::ScanLines(kind, *reader);
+    // As ScanLines, through the scans compiled one kind to a file.
+    MemberMetrics metrics = kind == MemberKind::kForm     ? analysis::ScanFormFile(*reader)
+                            : kind == MemberKind::kModule ? analysis::ScanModuleFile(*reader)
+                                                          : analysis::ScanClassFile(*reader);
+    metrics.kind = kind;
+    return metrics;
 }
 
 }  // namespace larkspan

@@ -26,7 +26,7 @@ namespace larkspan::analysis {
 
 // Forms, classes and user controls open with a designer header; standard
 // modules do not.
-inline bool KindHasDesignerHeader(MemberKind kind) {
+constexpr bool KindHasDesignerHeader(MemberKind kind) {
     return kind != MemberKind::kModule;
 }
 
@@ -34,32 +34,34 @@ inline bool KindHasDesignerHeader(MemberKind kind) {
 // opened).
 MemberMetrics FailedMetrics(MemberKind kind, const Error& error);
 
-template <class Source>
-MemberMetrics ScanLines(MemberKind kind, Source& source) {
-    const bool form = kind == MemberKind::kForm;
-    const bool module = kind == MemberKind::kModule;
-    const bool has_properties = !form && !module;  // classes and user controls
-    const bool header = KindHasDesignerHeader(kind);
+// The scan of one member kind: only the rules of the kind exist, each fed
+// directly, so no line goes to a metric the kind does not have.
+template <MemberKind kKind, class Source>
+MemberMetrics ScanKind(Source& source) {
+    constexpr bool form = kKind == MemberKind::kForm;
+    constexpr bool module = kKind == MemberKind::kModule;
+    constexpr bool has_properties = !form && !module;  // classes and user controls
+    constexpr bool header = KindHasDesignerHeader(kKind);
     const bool utf8 = source.Decoded();
 
-    RuleSlot<FormNameRule> form_name(form, utf8);
-    RuleSlot<AttributeNameRule> attribute_name(!form, utf8);
-    RuleSlot<TotalLinesRule> total(true, header);
-    RuleSlot<CommentLinesRule> comments(true, header);
-    RuleSlot<BlankLinesRule> blanks(true, header);
-    RuleSlot<VariableDeclarationsRule> variables(true, header);
-    RuleSlot<PublicProceduresRule> publics(true);
-    RuleSlot<PrivateProceduresRule> privates(true);
-    RuleSlot<PropertyProceduresRule> gets(has_properties, PropertyKind::kGet);
-    RuleSlot<PropertyProceduresRule> lets(has_properties, PropertyKind::kLet);
-    RuleSlot<DeclarationRule> enums(true, DeclarationKind::kEnum);
-    RuleSlot<DeclarationRule> types(!module, DeclarationKind::kType);
-    RuleSlot<DeclarationRule> events(has_properties, DeclarationKind::kEvent);
-    RuleSlot<DeclaredProcedureRule> subs(true, DeclaredProcedureKind::kSub);
-    RuleSlot<DeclaredProcedureRule> functions(true, DeclaredProcedureKind::kFunction);
-    RuleSlot<ControlsRule> controls(form);
-    RuleSlot<MenusRule> menus(form);
-    RuleSlot<FormObjectsRule> components(form, utf8);
+    SlotIf<form, FormNameRule> form_name(utf8);
+    SlotIf<!form, AttributeNameRule> attribute_name(utf8);
+    RuleSlot<TotalLinesRule> total(header);
+    RuleSlot<CommentLinesRule> comments(header);
+    RuleSlot<BlankLinesRule> blanks(header);
+    RuleSlot<VariableDeclarationsRule> variables(header);
+    RuleSlot<PublicProceduresRule> publics;
+    RuleSlot<PrivateProceduresRule> privates;
+    SlotIf<has_properties, PropertyProceduresRule> gets(PropertyKind::kGet);
+    SlotIf<has_properties, PropertyProceduresRule> lets(PropertyKind::kLet);
+    RuleSlot<DeclarationRule> enums(DeclarationKind::kEnum);
+    SlotIf<!module, DeclarationRule> types(DeclarationKind::kType);
+    SlotIf<has_properties, DeclarationRule> events(DeclarationKind::kEvent);
+    RuleSlot<DeclaredProcedureRule> subs(DeclaredProcedureKind::kSub);
+    RuleSlot<DeclaredProcedureRule> functions(DeclaredProcedureKind::kFunction);
+    SlotIf<form, ControlsRule> controls;
+    SlotIf<form, MenusRule> menus;
+    SlotIf<form, FormObjectsRule> components(utf8);
 
     try {
         while (!source.AtEnd()) {
@@ -105,25 +107,41 @@ MemberMetrics ScanLines(MemberKind kind, Source& source) {
     }
 
     MemberMetrics metrics;
+    metrics.kind = kKind;
+    if constexpr (form)
+        metrics.declared_name = form_name.template Take<std::string>();
+    else
+        metrics.declared_name = attribute_name.template Take<std::string>();
+    metrics.total_lines = total.template Take<std::int32_t>();
+    metrics.comment_lines = comments.template Take<std::int32_t>();
+    metrics.blank_lines = blanks.template Take<std::int32_t>();
+    metrics.variables = variables.template Take<std::int32_t>();
+    metrics.public_procedures = publics.template Take<std::int32_t>();
+    metrics.private_procedures = privates.template Take<std::int32_t>();
+    if constexpr (has_properties) {
+        metrics.property_gets = gets.template Take<std::int32_t>();
+        metrics.property_lets = lets.template Take<std::int32_t>();
+        metrics.events = events.template Take<std::int32_t>();
+    }
+    metrics.enums = enums.template Take<std::int32_t>();
+    if constexpr (!module) metrics.types = types.template Take<std::int32_t>();
+    metrics.declared_subs = subs.template Take<std::int32_t>();
+    metrics.declared_functions = functions.template Take<std::int32_t>();
+    if constexpr (form) {
+        metrics.controls = controls.template Take<std::int32_t>();
+        metrics.menus = menus.template Take<std::int32_t>();
+        metrics.components = components.template Take<StringArray>();
+    }
+    return metrics;
+}
+
+// User controls have the rules of classes (as has any other kind value).
+template <class Source>
+MemberMetrics ScanLines(MemberKind kind, Source& source) {
+    MemberMetrics metrics = kind == MemberKind::kForm     ? ScanKind<MemberKind::kForm>(source)
+                            : kind == MemberKind::kModule ? ScanKind<MemberKind::kModule>(source)
+                                                          : ScanKind<MemberKind::kClass>(source);
     metrics.kind = kind;
-    metrics.declared_name =
-        form ? form_name.Take<std::string>() : attribute_name.Take<std::string>();
-    metrics.total_lines = total.Take<std::int32_t>();
-    metrics.comment_lines = comments.Take<std::int32_t>();
-    metrics.blank_lines = blanks.Take<std::int32_t>();
-    metrics.variables = variables.Take<std::int32_t>();
-    metrics.public_procedures = publics.Take<std::int32_t>();
-    metrics.private_procedures = privates.Take<std::int32_t>();
-    if (gets.Active()) metrics.property_gets = gets.Take<std::int32_t>();
-    if (lets.Active()) metrics.property_lets = lets.Take<std::int32_t>();
-    metrics.enums = enums.Take<std::int32_t>();
-    if (types.Active()) metrics.types = types.Take<std::int32_t>();
-    if (events.Active()) metrics.events = events.Take<std::int32_t>();
-    metrics.declared_subs = subs.Take<std::int32_t>();
-    metrics.declared_functions = functions.Take<std::int32_t>();
-    if (controls.Active()) metrics.controls = controls.Take<std::int32_t>();
-    if (menus.Active()) metrics.menus = menus.Take<std::int32_t>();
-    if (components.Active()) metrics.components = components.Take<StringArray>();
     return metrics;
 }
 

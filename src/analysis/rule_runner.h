@@ -4,10 +4,13 @@
 // ReadLine(), Decoded(). RunRule feeds one rule until it is done or the
 // lines run out and returns its result; every error (the source's or the
 // rule's) is thrown. RuleSlot holds one rule of the fused scan: the first
-// error the rule raises ends its part, the others go on.
+// error the rule raises ends its part, the others go on. AbsentSlot stands
+// for a metric the member kind does not have, so that the scan of each kind
+// holds and feeds its own rules only.
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -23,36 +26,45 @@ typename Rule::Result RunRule(Source& source, Rule& rule) {
     return rule.Finish();
 }
 
+// What a slot keeps besides its rule: whether it still takes lines, and the
+// error that ended it. The failure path is out of line, away from the loop.
+class SlotState {
+  public:
+    bool Open() const { return open_; }
+    void Close() { open_ = false; }
+    void Fail(const Error& error);
+    const std::optional<Error>& FailedWith() const { return error_; }
+
+  private:
+    bool open_ = true;
+    std::optional<Error> error_;
+};
+
 template <class Rule>
 class RuleSlot {
   public:
-    // An inactive slot (a metric the member kind does not have) takes no
-    // line and gives no result.
     template <class... Args>
-    explicit RuleSlot(bool active, Args&&... args)
-        : rule_(std::forward<Args>(args)...), open_(active), active_(active) {}
-
-    bool Active() const { return active_; }
+    explicit RuleSlot(Args&&... args) : rule_(std::forward<Args>(args)...) {}
 
     void Feed(const Line& line) {
-        if (!open_) return;
+        if (!state_.Open()) return;
         try {
             rule_.Feed(line);
-            if (rule_.Done()) open_ = false;
+            if (rule_.Done()) state_.Close();
         } catch (const Error& error) {
-            Fail(error);
+            state_.Fail(error);
         }
     }
 
     // A read error reaches the rules that still wanted lines.
     void Interrupt(const Error& error) {
-        if (open_) Fail(error);
+        if (state_.Open()) state_.Fail(error);
     }
 
     // The rule's result, or the error that ended it, as T.
     template <class T>
     Outcome<T> Take() const {
-        if (error_) return *error_;
+        if (state_.FailedWith()) return *state_.FailedWith();
         try {
             return Outcome<T>(std::in_place_index<0>, T(rule_.Finish()));
         } catch (const Error& error) {
@@ -61,15 +73,21 @@ class RuleSlot {
     }
 
   private:
-    void Fail(const Error& error) {
-        error_ = error;
-        open_ = false;
-    }
-
     Rule rule_;
-    bool open_;
-    bool active_;
-    std::optional<Error> error_;
+    SlotState state_;
 };
+
+// A metric the member kind does not have: takes no line, gives no result.
+class AbsentSlot {
+  public:
+    template <class... Args>
+    explicit AbsentSlot(Args&&...) {}
+    void Feed(const Line&) {}
+    void Interrupt(const Error&) {}
+};
+
+// The slot of a rule the member kind has (present) or has not.
+template <bool kPresent, class Rule>
+using SlotIf = std::conditional_t<kPresent, RuleSlot<Rule>, AbsentSlot>;
 
 }  // namespace larkspan::analysis

@@ -11,16 +11,87 @@
 //   EqualsKey("end", "END")            -> true
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace larkspan::analysis {
 
+namespace detail {
+
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// The byte c in each of eight places.
+constexpr std::uint64_t EightOf(char c) {
+    return kEveryByte * static_cast<unsigned char>(c);
+}
+
+// The bytes of text from at, up to eight, as one number with the first byte
+// lowest and zeros past the end of text (at <= text.size()). Eight bytes are
+// read at once when the text holds them, from the end of a text shorter
+// than eight bytes from at.
+inline std::uint64_t LoadUpToEight(std::string_view text, std::size_t at) {
+    const std::size_t available = text.size() - at;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t bytes;
+        if (available >= 8) {
+            std::memcpy(&bytes, text.data() + at, sizeof bytes);
+            return bytes;
+        }
+        if (available == 0) return 0;
+        if (text.size() >= 8) {
+            std::memcpy(&bytes, text.data() + text.size() - 8, sizeof bytes);
+            return bytes >> (8 * (8 - available));
+        }
+    }
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < available && i < 8; ++i)
+        bytes |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+    return bytes;
+}
+
+// The high bit of each zero byte of x, and possibly of bytes above the
+// lowest zero byte (a borrow): the lowest bit set is always exact.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+    return (x - kEveryByte) & ~x & (kEveryByte << 7);
+}
+
+// The place (0 to 7) of the lowest byte of x that is not zero (x != 0).
+constexpr std::size_t LowestNonZeroByte(std::uint64_t x) {
+    return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+}
+
+}  // namespace detail
+
+// The number of spaces at the start of text, eight bytes at a time (most
+// lines are indented).
+inline std::size_t LeadingSpaces(std::string_view text) {
+    for (std::size_t at = 0;; at += 8) {
+        if (at >= text.size()) return text.size();
+        // Bytes past the end are zeros, which are not spaces.
+        const std::uint64_t other = detail::LoadUpToEight(text, at) ^ detail::EightOf(' ');
+        if (other != 0) return at + detail::LowestNonZeroByte(other);
+    }
+}
+
+// The index of the first space or tab in text at or after at (text.size()
+// when there is none): where a word that starts at at ends.
+inline std::size_t FindWordEnd(std::string_view text, std::size_t at) {
+    for (;; at += 8) {
+        if (at >= text.size()) return text.size();
+        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
+        // Bytes past the end are zeros, which are neither.
+        const std::uint64_t separators = detail::ZeroBytes(bytes ^ detail::EightOf(' ')) |
+                                         detail::ZeroBytes(bytes ^ detail::EightOf('\t'));
+        if (separators != 0) return at + detail::LowestNonZeroByte(separators);
+    }
+}
+
 // Spaces removed at the start.
 inline std::string_view LeftTrim(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && text[first] == ' ') ++first;
-    return text.substr(first);
+    return text.substr(LeadingSpaces(text));
 }
 
 // Spaces removed at the end.
