@@ -17,16 +17,21 @@ ProjectReport Analyse(const ProjectSource& source) {
     return AnalyseProject(source.path);
 }
 
-// A project analysed and rendered, waiting for its turn.
+// A project analysed, waiting for its turn: rendered already, or still as
+// its report when the writing thread renders it.
 struct FinishedProject {
     ReportTotals totals;  // its share of the report's totals
     ProjectPart part;
+    std::optional<ProjectReport> report;
 };
 
-FinishedProject Finish(const ReportPrinter& printer, ProjectReport report) {
+FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
     FinishedProject finished;
     finished.totals.Add(report);
-    finished.part = printer.Render(std::move(report));
+    if (renderer != nullptr)
+        finished.part = renderer->Render(std::move(report));
+    else
+        finished.report = std::move(report);
     return finished;
 }
 
@@ -84,19 +89,22 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
     ReportTotals totals;
     printer.Begin(out);
     Board board(projects.size());
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), projects.size());
+    // With one worker this thread renders each project while the worker
+    // analyses the next one; with more, each worker renders its own.
+    const ReportPrinter* renderer = workers > 1 ? &printer : nullptr;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     auto work = [&] {
         try {
             for (std::size_t i = next++; i < projects.size() && !stop; i = next++) {
                 board.Started(i);
-                board.Finished(i, Finish(printer, Analyse(projects[i])));
+                board.Finished(i, Finish(Analyse(projects[i]), renderer));
             }
         } catch (...) {
             board.Failed(std::current_exception());
         }
     };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), projects.size());
     std::vector<std::jthread> threads;
     threads.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
@@ -108,6 +116,7 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
             if (progress) progress->Update(index, projects.size(), projects[current].path);
             if (!finished) continue;
             totals += finished->totals;
+            if (finished->report) finished->part = printer.Render(std::move(*finished->report));
             printer.Project(finished->part, out);
             ++index;
         }

@@ -1,8 +1,9 @@
 // Runs the analysis of many projects on worker threads, one project per
 // thread at a time (CurrentProjectPath is per thread). The worker that
-// analysed a project also renders its part of the output; the calling
-// thread writes the parts in list order, each as soon as it and all before
-// it are done. The output is therefore the same for every number of workers.
+// analysed a project also renders its part of the output (with a single
+// worker the calling thread does, meanwhile); the calling thread writes the
+// parts in list order, each as soon as it and all before it are done. The output is therefore the
+// same for every number of workers.
 #pragma once
 
 #include <cstddef>
