@@ -56,22 +56,6 @@ class DescriptorGuard {
     int before_;
 };
 
-// A finding already reported and awaiting its fix can be let pass in local
-// runs, so the fuzzer explores past it: LARKSPAN_FUZZ_KNOWN="name,name".
-// CI sets nothing, so every invariant holds there.
-inline bool KnownFindingAllowed(std::string_view name) {
-    const char* known = std::getenv("LARKSPAN_FUZZ_KNOWN");
-    if (known == nullptr) return false;
-    std::string_view list(known);
-    while (!list.empty()) {
-        std::size_t comma = list.find(',');
-        if (list.substr(0, comma) == name) return true;
-        if (comma == std::string_view::npos) break;
-        list.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 // The error numbers a call of the object model may raise.
 inline bool IsDocumentedError(int number) {
     switch (number) {

@@ -153,7 +153,7 @@ void CheckOpen(const std::string& root, const std::string& relative) {
     FUZZ_CHECK(error == 0 || error == larkspan::kFileNotFound ||
                    error == larkspan::kPermissionDenied || error == larkspan::kPathFileAccessError,
                "open error " + std::to_string(error));
-    if (path.find('\0') != std::string::npos && !larkspan::fuzz::KnownFindingAllowed("nul-path"))
+    if (path.find('\0') != std::string::npos)
         FUZZ_CHECK(error == larkspan::kPathFileAccessError,
                    "a path holding NUL opened with result " + std::to_string(error));
 }

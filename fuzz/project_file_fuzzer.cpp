@@ -154,14 +154,9 @@ std::int32_t ExpectedMemberCount(const std::vector<std::string_view>& lines,
 
 // --- Checks ----------------------------------------------------------------
 
-// Set while an explicit code page decodes the files.
-bool g_decoding = false;
-
-// Every returned text is UTF-8. (Known finding "utf8-passthrough": the
-// explicit code page "UTF-8" let invalid sequences through undecoded.)
+// Every returned text is UTF-8, whatever the code page.
 bool IsUtf8(std::string_view text) {
-    return IsValidUtf8(text) ||
-           (g_decoding && larkspan::fuzz::KnownFindingAllowed("utf8-passthrough"));
+    return IsValidUtf8(text);
 }
 
 bool IsCleanText(std::string_view text) {
@@ -282,7 +277,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size > 0 ? size - 1 : 0);
     const char* code_page = larkspan::fuzz::CodePageFor(selector);
     const bool raw_bytes = std::string_view(code_page) == "auto";
-    g_decoding = !raw_bytes;
 
     larkspan::fuzz::DescriptorGuard descriptors;
     larkspan::SetCodePage(code_page);
