@@ -48,6 +48,8 @@ std::string_view ErrorDescription(int number);
 
 // A platform error: source "Larkspan", the standard description.
 Error PlatformError(int number);
+// The same with what went wrong after it: "Permission denied (detail)".
+Error PlatformError(int number, std::string_view detail);
 
 // -223 "Project Path Not Set", source "ProjectBasics DLL".
 Error ProjectPathNotSet();

@@ -37,6 +37,11 @@ Error PlatformError(int number) {
     return Error(number, std::string(kPlatformErrorSource), std::string(ErrorDescription(number)));
 }
 
+Error PlatformError(int number, std::string_view detail) {
+    return Error(number, std::string(kPlatformErrorSource),
+                 std::string(ErrorDescription(number)) + " (" + std::string(detail) + ")");
+}
+
 Error ProjectPathNotSet() {
     return Error(kProjectPathNotSet, std::string(kProjectErrorSource),
                  std::string(ErrorDescription(kProjectPathNotSet)));

@@ -24,9 +24,8 @@ Error StartError(int error_number, std::string_view path) {
         number = kFileNotFound;
     else if (error_number == EACCES || error_number == EPERM)
         number = kPermissionDenied;
-    return Error(number, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(number)) + " (cannot start " + std::string(path) +
-                     ": " + std::strerror(error_number) + ")");
+    return PlatformError(number,
+                         "cannot start " + std::string(path) + ": " + std::strerror(error_number));
 }
 
 // Spawn attributes that give the child default signal handling and an empty
@@ -85,9 +84,7 @@ void Reap(pid_t child) {
 
 int StartProgram(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos)
-        throw Error(
-            kInvalidProcedureCall, std::string(kPlatformErrorSource),
-            std::string(ErrorDescription(kInvalidProcedureCall)) + " (no program to start)");
+        throw PlatformError(kInvalidProcedureCall, "no program to start");
     std::string program = ResolvePath(path);
     char* argv[] = {program.data(), nullptr};
     SpawnAttributes attributes;

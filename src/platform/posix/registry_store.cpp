@@ -51,24 +51,21 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-Error InvalidArgument(std::string what) {
-    return Error(kInvalidProcedureCall, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(kInvalidProcedureCall)) + " (" + what + ")");
+Error InvalidArgument(const std::string& what) {
+    return PlatformError(kInvalidProcedureCall, what);
 }
 
 Error FileError(int error_number, const std::string& path, std::string_view action) {
     int number = (error_number == EACCES || error_number == EPERM) ? kPermissionDenied
                                                                    : kPathFileAccessError;
-    return Error(number, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(number)) + " (registry file " + path + ": " +
-                     std::string(action) + ": " + std::strerror(error_number) + ")");
+    return PlatformError(number, "registry file " + path + ": " + std::string(action) + ": " +
+                                     std::strerror(error_number));
 }
 
 Error FormatError(std::string_view file_name, std::size_t line, std::string_view what) {
-    return Error(kPathFileAccessError, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(kPathFileAccessError)) + " (registry file " +
-                     std::string(file_name) + ", line " + std::to_string(line) + ": " +
-                     std::string(what) + ")");
+    return PlatformError(kPathFileAccessError, "registry file " + std::string(file_name) +
+                                                   ", line " + std::to_string(line) + ": " +
+                                                   std::string(what));
 }
 
 // A name may hold anything but the characters that would break its line.
@@ -534,9 +531,8 @@ std::string HomeFolder() {
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 &&
         result != nullptr && result->pw_dir != nullptr && *result->pw_dir != '\0')
         return result->pw_dir;
-    throw Error(kPathFileAccessError, std::string(kPlatformErrorSource),
-                std::string(ErrorDescription(kPathFileAccessError)) +
-                    " (no home folder for the registry file; set LARKSPAN_REGISTRY)");
+    throw PlatformError(kPathFileAccessError,
+                        "no home folder for the registry file; set LARKSPAN_REGISTRY");
 }
 
 }  // namespace

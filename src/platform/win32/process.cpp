@@ -17,9 +17,8 @@ Error StartError(DWORD error, std::string_view path) {
         number = kFileNotFound;
     else if (error == ERROR_ACCESS_DENIED)
         number = kPermissionDenied;
-    return Error(number, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(number)) + " (cannot start " + std::string(path) +
-                     ": " + win32::SystemMessage(error) + ")");
+    return PlatformError(number,
+                         "cannot start " + std::string(path) + ": " + win32::SystemMessage(error));
 }
 
 }  // namespace
@@ -31,9 +30,7 @@ Error StartError(DWORD error, std::string_view path) {
 // handles are closed at once, so nothing waits for it or is left behind.
 int StartProgram(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos)
-        throw Error(
-            kInvalidProcedureCall, std::string(kPlatformErrorSource),
-            std::string(ErrorDescription(kInvalidProcedureCall)) + " (no program to start)");
+        throw PlatformError(kInvalidProcedureCall, "no program to start");
     std::wstring program = win32::Widen(ResolvePath(path));
     // A quote cannot be part of a file name; one would end the program's
     // name on the command line early.

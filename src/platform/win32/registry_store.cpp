@@ -37,16 +37,14 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 Error InvalidArgument(const std::string& what) {
-    return Error(kInvalidProcedureCall, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(kInvalidProcedureCall)) + " (" + what + ")");
+    return PlatformError(kInvalidProcedureCall, what);
 }
 
 Error RegistryError(LSTATUS status, std::string_view key, std::string_view action) {
     int number = status == ERROR_ACCESS_DENIED ? kPermissionDenied : kPathFileAccessError;
-    return Error(number, std::string(kPlatformErrorSource),
-                 std::string(ErrorDescription(number)) + " (registry key " + std::string(key) +
-                     ": " + std::string(action) + ": " +
-                     win32::SystemMessage(static_cast<unsigned long>(status)) + ")");
+    return PlatformError(number, "registry key " + std::string(key) + ": " + std::string(action) +
+                                     ": " +
+                                     win32::SystemMessage(static_cast<unsigned long>(status)));
 }
 
 // A key path split into its root and the path below it ("" for the root).
