@@ -35,6 +35,10 @@
 #include <string_view>
 #include <vector>
 
+namespace larkspan {
+class Error;
+}
+
 namespace larkspan::platform {
 
 // Value types, numbered as the registry numbers them.
@@ -110,6 +114,23 @@ class RegistryStore {
 };
 
 namespace detail {
+
+// What both stores share (registry_store.cpp): the root keys' names, names
+// compared without regard to ASCII letter case, the error for a bad argument.
+struct RegistryRoot {
+    std::uint32_t handle;
+    std::string_view name;  // "HKEY_LOCAL_MACHINE"
+};
+// The root of that name (any case); nullptr for a name that is not a root's.
+const RegistryRoot* FindRegistryRoot(std::string_view name);
+
+inline char FoldAsciiCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// 5, with what is wrong after the standard description.
+Error InvalidRegistryArgument(const std::string& what);
 
 // The store's contents: sections in a stable order, parents before children.
 struct RegistryDocument {

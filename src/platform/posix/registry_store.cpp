@@ -22,37 +22,12 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kNewline = "\r\n";
 
-struct RootName {
-    std::uint32_t handle;
-    std::string_view name;
-};
-constexpr std::array<RootName, 5> kRoots{{
-    {kHkeyClassesRoot, "HKEY_CLASSES_ROOT"},
-    {kHkeyCurrentUser, "HKEY_CURRENT_USER"},
-    {kHkeyLocalMachine, "HKEY_LOCAL_MACHINE"},
-    {kHkeyUsers, "HKEY_USERS"},
-    {kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG"},
-}};
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using detail::InvalidRegistryArgument;
 
 std::string Fold(std::string_view text) {
     std::string folded(text);
-    for (char& c : folded) c = FoldAscii(c);
+    for (char& c : folded) c = detail::FoldAsciiCase(c);
     return folded;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
-Error InvalidArgument(const std::string& what) {
-    return PlatformError(kInvalidProcedureCall, what);
 }
 
 Error FileError(int error_number, const std::string& path, std::string_view action) {
@@ -82,11 +57,9 @@ struct KeyPath {
 KeyPath NormalizeKey(std::string_view key) {
     std::size_t separator = key.find('\\');
     std::string_view root = key.substr(0, separator);
-    const RootName* found = nullptr;
-    for (const RootName& candidate : kRoots)
-        if (EqualFolded(candidate.name, root)) found = &candidate;
+    const detail::RegistryRoot* found = detail::FindRegistryRoot(root);
     if (found == nullptr)
-        throw InvalidArgument("registry key \"" + std::string(key) + "\" has no root key");
+        throw InvalidRegistryArgument("registry key \"" + std::string(key) + "\" has no root key");
     KeyPath path{std::string(found->name), Fold(found->name), separator == std::string_view::npos};
     if (path.is_root) return path;
     std::string_view rest = key.substr(separator + 1);
@@ -96,7 +69,7 @@ KeyPath NormalizeKey(std::string_view key) {
         std::string_view part =
             rest.substr(start, end == std::string_view::npos ? end : end - start);
         if (part.empty() || !IsWritableName(part))
-            throw InvalidArgument("registry key \"" + std::string(key) + "\" is malformed");
+            throw InvalidRegistryArgument("registry key \"" + std::string(key) + "\" is malformed");
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -109,20 +82,14 @@ KeyPath NormalizeKey(std::string_view key) {
 
 void CheckValueName(std::string_view name) {
     if (!IsWritableName(name))
-        throw InvalidArgument("registry value name holds a line break or NUL");
+        throw InvalidRegistryArgument("registry value name holds a line break or NUL");
 }
 
 using Values = std::vector<std::pair<std::string, RegistryValue>>;
 
 Values::iterator FindValue(Values& values, std::string_view name) {
     for (auto it = values.begin(); it != values.end(); ++it)
-        if (EqualFolded(it->first, name)) return it;
-    return values.end();
-}
-
-Values::const_iterator FindValue(const Values& values, std::string_view name) {
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (EqualFolded(it->first, name)) return it;
+        if (detail::EqualIgnoringAsciiCase(it->first, name)) return it;
     return values.end();
 }
 
@@ -537,42 +504,12 @@ std::string HomeFolder() {
 
 }  // namespace
 
-// ---- values and keys -----------------------------------------------------
-
-RegistryValue RegistryValue::String(std::string_view text) {
-    RegistryValue value;
-    value.type = RegistryType::kString;
-    value.data.assign(text.begin(), text.end());
-    value.data.push_back(0);
-    return value;
-}
-
-RegistryValue RegistryValue::Dword(std::uint32_t number) {
-    RegistryValue value;
-    value.type = RegistryType::kDword;
-    for (int shift = 0; shift < 32; shift += 8)
-        value.data.push_back(static_cast<std::uint8_t>((number >> shift) & 0xFF));
-    return value;
-}
-
-std::string_view RegistryRootName(std::uint32_t root_handle) {
-    for (const RootName& root : kRoots)
-        if (root.handle == root_handle) return root.name;
-    return {};
-}
-
-std::optional<RegistryValue> RegistryKeyReader::Query(std::string_view name) const {
-    auto it = FindValue(values_, name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-}
-
 // ---- the store -------------------------------------------------------------
 
 RegistryStore::RegistryStore() : path_(DefaultFilePath()) {}
 
 RegistryStore::RegistryStore(std::string file_path) : path_(std::move(file_path)) {
-    if (path_.empty()) throw InvalidArgument("the registry file path is empty");
+    if (path_.empty()) throw InvalidRegistryArgument("the registry file path is empty");
 }
 
 std::string RegistryStore::DefaultFilePath() {
@@ -617,7 +554,7 @@ std::optional<RegistryValue> RegistryStore::Query(std::string_view key,
 void RegistryStore::Set(std::string_view key, std::string_view name, const RegistryValue& value) {
     KeyPath path = NormalizeKey(key);
     CheckValueName(name);
-    if (path.is_root) throw InvalidArgument("values cannot be stored in a root key");
+    if (path.is_root) throw InvalidRegistryArgument("values cannot be stored in a root key");
     Modify(path_, Missing::kCreate, [&](Document& document) {
         SetValue(EnsureKey(document, path).values, name, value);
         return true;
@@ -648,7 +585,7 @@ void RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
 
 void RegistryStore::DeleteTree(std::string_view key) {
     KeyPath path = NormalizeKey(key);
-    if (path.is_root) throw InvalidArgument("a root key cannot be removed");
+    if (path.is_root) throw InvalidRegistryArgument("a root key cannot be removed");
     Modify(path_, Missing::kLeaveAlone, [&](Document& document) {
         auto first = document.keys.lower_bound(path.folded);
         auto last = first;

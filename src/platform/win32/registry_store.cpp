@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <utility>
 
 #include "larkspan/error.h"
@@ -14,30 +13,23 @@
 namespace larkspan::platform {
 namespace {
 
-struct RootKey {
-    std::uint32_t handle;
-    std::string_view name;
-    HKEY key;
-};
-const std::array<RootKey, 5> kRoots{{
-    {kHkeyClassesRoot, "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-    {kHkeyCurrentUser, "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-    {kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-    {kHkeyUsers, "HKEY_USERS", HKEY_USERS},
-    {kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
-}};
+using detail::InvalidRegistryArgument;
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
+// The system's handle of a root key.
+HKEY SystemRootKey(std::uint32_t root_handle) {
+    switch (root_handle) {
+        case kHkeyClassesRoot:
+            return HKEY_CLASSES_ROOT;
+        case kHkeyCurrentUser:
+            return HKEY_CURRENT_USER;
+        case kHkeyLocalMachine:
+            return HKEY_LOCAL_MACHINE;
+        case kHkeyUsers:
+            return HKEY_USERS;
+        case kHkeyCurrentConfig:
+            return HKEY_CURRENT_CONFIG;
     }
-    return true;
-}
-
-Error InvalidArgument(const std::string& what) {
-    return PlatformError(kInvalidProcedureCall, what);
+    return nullptr;  // not reached: FindRegistryRoot finds only these five
 }
 
 Error RegistryError(LSTATUS status, std::string_view key, std::string_view action) {
@@ -56,25 +48,24 @@ struct KeyPath {
 
 KeyPath ParseKey(std::string_view key) {
     std::size_t separator = key.find('\\');
-    std::string_view root = key.substr(0, separator);
-    for (const RootKey& candidate : kRoots) {
-        if (!EqualIgnoringAsciiCase(candidate.name, root)) continue;
-        if (separator == std::string_view::npos) return {candidate.key, {}};
-        std::string_view rest = key.substr(separator + 1);
-        // Every part has a name: no empty part, no NUL.
-        bool malformed = rest.empty() || rest.front() == '\\' || rest.back() == '\\' ||
-                         rest.find("\\\\") != std::string_view::npos ||
-                         rest.find('\0') != std::string_view::npos;
-        if (malformed)
-            throw InvalidArgument("registry key \"" + std::string(key) + "\" is malformed");
-        return {candidate.key, win32::Widen(rest)};
-    }
-    throw InvalidArgument("registry key \"" + std::string(key) + "\" has no root key");
+    const detail::RegistryRoot* root = detail::FindRegistryRoot(key.substr(0, separator));
+    if (root == nullptr)
+        throw InvalidRegistryArgument("registry key \"" + std::string(key) + "\" has no root key");
+    HKEY root_key = SystemRootKey(root->handle);
+    if (separator == std::string_view::npos) return {root_key, {}};
+    std::string_view rest = key.substr(separator + 1);
+    // Every part has a name: no empty part, no NUL.
+    bool malformed = rest.empty() || rest.front() == '\\' || rest.back() == '\\' ||
+                     rest.find("\\\\") != std::string_view::npos ||
+                     rest.find('\0') != std::string_view::npos;
+    if (malformed)
+        throw InvalidRegistryArgument("registry key \"" + std::string(key) + "\" is malformed");
+    return {root_key, win32::Widen(rest)};
 }
 
 void CheckValueName(std::string_view name) {
     if (name.find('\0') != std::string_view::npos)
-        throw InvalidArgument("registry value name holds a NUL");
+        throw InvalidRegistryArgument("registry value name holds a NUL");
 }
 
 bool IsText(RegistryType type) {
@@ -164,36 +155,6 @@ std::vector<std::pair<std::string, RegistryValue>> AllValues(HKEY key, std::stri
 
 }  // namespace
 
-// ---- values and keys -----------------------------------------------------
-
-RegistryValue RegistryValue::String(std::string_view text) {
-    RegistryValue value;
-    value.type = RegistryType::kString;
-    value.data.assign(text.begin(), text.end());
-    value.data.push_back(0);
-    return value;
-}
-
-RegistryValue RegistryValue::Dword(std::uint32_t number) {
-    RegistryValue value;
-    value.type = RegistryType::kDword;
-    for (int shift = 0; shift < 32; shift += 8)
-        value.data.push_back(static_cast<std::uint8_t>((number >> shift) & 0xFF));
-    return value;
-}
-
-std::string_view RegistryRootName(std::uint32_t root_handle) {
-    for (const RootKey& root : kRoots)
-        if (root.handle == root_handle) return root.name;
-    return {};
-}
-
-std::optional<RegistryValue> RegistryKeyReader::Query(std::string_view name) const {
-    for (const auto& [value_name, value] : values_)
-        if (EqualIgnoringAsciiCase(value_name, name)) return value;
-    return std::nullopt;
-}
-
 // ---- the store -------------------------------------------------------------
 
 // The system registry is the one store on Windows: no file stands for it.
@@ -201,8 +162,8 @@ RegistryStore::RegistryStore() = default;
 
 RegistryStore::RegistryStore(std::string file_path) : path_(std::move(file_path)) {
     if (!path_.empty())
-        throw InvalidArgument("the registry store is the system registry; \"" + path_ +
-                              "\" cannot stand for it");
+        throw InvalidRegistryArgument("the registry store is the system registry; \"" + path_ +
+                                      "\" cannot stand for it");
 }
 
 std::string RegistryStore::DefaultFilePath() {
@@ -253,7 +214,7 @@ std::optional<RegistryValue> RegistryStore::Query(std::string_view key,
 void RegistryStore::Set(std::string_view key, std::string_view name, const RegistryValue& value) {
     KeyPath path = ParseKey(key);
     CheckValueName(name);
-    if (path.is_root()) throw InvalidArgument("values cannot be stored in a root key");
+    if (path.is_root()) throw InvalidRegistryArgument("values cannot be stored in a root key");
     OpenKey opened;
     LSTATUS status =
         ::RegCreateKeyExW(path.root, path.below.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -288,7 +249,7 @@ void RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
 
 void RegistryStore::DeleteTree(std::string_view key) {
     KeyPath path = ParseKey(key);
-    if (path.is_root()) throw InvalidArgument("a root key cannot be removed");
+    if (path.is_root()) throw InvalidRegistryArgument("a root key cannot be removed");
     LSTATUS status = ::RegDeleteTreeW(path.root, path.below.c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         throw RegistryError(status, key, "delete");
