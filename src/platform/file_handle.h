@@ -29,6 +29,9 @@ class FileHandle {
 
   private:
     explicit FileHandle(std::intptr_t native) : native_(native) {}
+    // The system's open of a path already checked to be non-empty and free
+    // of NULs (posix/ or win32/).
+    static std::intptr_t OpenNative(std::string_view path);
     std::intptr_t native_ = -1;
 };
 

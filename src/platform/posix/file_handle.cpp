@@ -27,10 +27,7 @@ int OpenErrorNumber(int error) {
 
 }  // namespace
 
-FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
-    // A NUL would cut the name short and open another file.
-    if (resolved_path.empty() || resolved_path.find('\0') != std::string_view::npos)
-        throw PlatformError(kPathFileAccessError);
+std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
     std::string path(resolved_path);
     // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
     // file is refused before a byte is read.
@@ -41,16 +38,7 @@ FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
         ::close(fd);
         throw PlatformError(kPathFileAccessError);
     }
-    return FileHandle(fd);
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        native_ = other.native_;
-        other.native_ = -1;
-    }
-    return *this;
+    return fd;
 }
 
 std::size_t FileHandle::Read(char* buffer, std::size_t size) {

@@ -40,9 +40,7 @@ int OpenErrorNumber(DWORD error, const std::wstring& path) {
 
 }  // namespace
 
-FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
-    if (resolved_path.empty() || resolved_path.find('\0') != std::string_view::npos)
-        throw PlatformError(kPathFileAccessError);
+std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
     std::wstring path = win32::WidePath(resolved_path);
     // Read only, others may read too; an existing file only, never created.
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -53,16 +51,7 @@ FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
         ::CloseHandle(file);
         throw PlatformError(kPathFileAccessError);
     }
-    return FileHandle(reinterpret_cast<std::intptr_t>(file));
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        Close();
-        native_ = other.native_;
-        other.native_ = -1;
-    }
-    return *this;
+    return reinterpret_cast<std::intptr_t>(file);
 }
 
 std::size_t FileHandle::Read(char* buffer, std::size_t size) {
