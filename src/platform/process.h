@@ -8,6 +8,7 @@
 //   platform::StartProgram("/usr/bin/xterm");
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace larkspan::platform {
@@ -16,5 +17,11 @@ namespace larkspan::platform {
 // process id. Errors (larkspan::Error): an empty path or one holding a NUL
 // 5; no such file 53; not executable or not permitted 70; anything else 75.
 int StartProgram(std::string_view path);
+
+namespace detail {
+// The system's start of program, the resolved form of path (which the
+// errors name); posix/ or win32/.
+int StartResolvedProgram(std::string_view path, std::string program);
+}  // namespace detail
 
 }  // namespace larkspan::platform

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "larkspan/error.h"
-#include "platform/path_resolver.h"
 
 extern char** environ;
 
@@ -82,10 +81,9 @@ void Reap(pid_t child) {
 
 }  // namespace
 
-int StartProgram(std::string_view path) {
-    if (path.empty() || path.find('\0') != std::string_view::npos)
-        throw PlatformError(kInvalidProcedureCall, "no program to start");
-    std::string program = ResolvePath(path);
+namespace detail {
+
+int StartResolvedProgram(std::string_view path, std::string program) {
     char* argv[] = {program.data(), nullptr};
     SpawnAttributes attributes;
     SpawnFileActions actions;
@@ -103,5 +101,7 @@ int StartProgram(std::string_view path) {
     }
     return child;
 }
+
+}  // namespace detail
 
 }  // namespace larkspan::platform

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "larkspan/error.h"
-#include "platform/path_resolver.h"
 #include "platform/win32/wide_text.h"
 
 namespace larkspan::platform {
@@ -23,15 +22,15 @@ Error StartError(DWORD error, std::string_view path) {
 
 }  // namespace
 
+namespace detail {
+
 // The path is the application name: the system runs exactly that file,
 // searches no folder list and adds no extension. The command line repeats
 // it, quoted, as the program's own name and nothing more; no shell is
 // involved. The program gets a normal window that takes the focus, and the
 // handles are closed at once, so nothing waits for it or is left behind.
-int StartProgram(std::string_view path) {
-    if (path.empty() || path.find('\0') != std::string_view::npos)
-        throw PlatformError(kInvalidProcedureCall, "no program to start");
-    std::wstring program = win32::Widen(ResolvePath(path));
+int StartResolvedProgram(std::string_view path, std::string resolved) {
+    std::wstring program = win32::Widen(resolved);
     // A quote cannot be part of a file name; one would end the program's
     // name on the command line early.
     if (program.find(L'"') != std::wstring::npos) throw StartError(ERROR_INVALID_NAME, path);
@@ -48,5 +47,7 @@ int StartProgram(std::string_view path) {
     ::CloseHandle(started.hProcess);
     return static_cast<int>(started.dwProcessId);
 }
+
+}  // namespace detail
 
 }  // namespace larkspan::platform
