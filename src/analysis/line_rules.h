@@ -18,65 +18,46 @@
 
 namespace larkspan::analysis {
 
+// Counts the code lines that Which::Counts accepts. The test is a static
+// inline call, so each rule compiles to the same loop a hand-written one
+// would.
+template <class Which>
+class CodeLineCountRule {
+  public:
+    using Result = std::int32_t;
+    explicit CodeLineCountRule(bool has_designer_header) : skip_(has_designer_header) {}
+
+    void Feed(const Line& line) {
+        if (skip_.IsCode(line) && Which::Counts(line)) count_ = platform::Add32(count_, 1);
+    }
+    bool Done() const { return false; }
+    Result Finish() const {
+        skip_.Finish();
+        return count_;
+    }
+
+  private:
+    HeaderSkip skip_;
+    std::int32_t count_ = 0;
+};
+
 // The lines from the first code line through the last, with or without a
 // line end after the last one.
-class TotalLinesRule {
-  public:
-    using Result = std::int32_t;
-    explicit TotalLinesRule(bool has_designer_header) : skip_(has_designer_header) {}
-
-    void Feed(const Line& line) {
-        if (skip_.IsCode(line)) count_ = platform::Add32(count_, 1);
-    }
-    bool Done() const { return false; }
-    Result Finish() const {
-        skip_.Finish();
-        return count_;
-    }
-
-  private:
-    HeaderSkip skip_;
-    std::int32_t count_ = 0;
+struct EveryCodeLine {
+    static bool Counts(const Line&) { return true; }
 };
+using TotalLinesRule = CodeLineCountRule<EveryCodeLine>;
 
 // Code lines whose first character after leading spaces is an apostrophe.
-class CommentLinesRule {
-  public:
-    using Result = std::int32_t;
-    explicit CommentLinesRule(bool has_designer_header) : skip_(has_designer_header) {}
-
-    void Feed(const Line& line) {
-        if (skip_.IsCode(line) && line.IsComment()) count_ = platform::Add32(count_, 1);
-    }
-    bool Done() const { return false; }
-    Result Finish() const {
-        skip_.Finish();
-        return count_;
-    }
-
-  private:
-    HeaderSkip skip_;
-    std::int32_t count_ = 0;
+struct CommentCodeLine {
+    static bool Counts(const Line& line) { return line.IsComment(); }
 };
+using CommentLinesRule = CodeLineCountRule<CommentCodeLine>;
 
 // Code lines that are empty or hold only spaces (a tab is not blank).
-class BlankLinesRule {
-  public:
-    using Result = std::int32_t;
-    explicit BlankLinesRule(bool has_designer_header) : skip_(has_designer_header) {}
-
-    void Feed(const Line& line) {
-        if (skip_.IsCode(line) && line.IsBlank()) count_ = platform::Add32(count_, 1);
-    }
-    bool Done() const { return false; }
-    Result Finish() const {
-        skip_.Finish();
-        return count_;
-    }
-
-  private:
-    HeaderSkip skip_;
-    std::int32_t count_ = 0;
+struct BlankCodeLine {
+    static bool Counts(const Line& line) { return line.IsBlank(); }
 };
+using BlankLinesRule = CodeLineCountRule<BlankCodeLine>;
 
 }  // namespace larkspan::analysis
