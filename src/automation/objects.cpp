@@ -206,10 +206,34 @@ std::shared_ptr<typename Object::Model> CoreOf(IUnknown* given) {
 
 // ---- Members ---------------------------------------------------------------------
 
-class ProjectFormObject final
-    : public AutomationObject<_ProjectForm, ClassId::kProjectForm, ProjectForm> {
+// What every member kind has, under the same names and types.
+template <class Interface, ClassId kId, class Core>
+class MemberObject : public AutomationObject<Interface, kId, Core> {
+    using Base = AutomationObject<Interface, kId, Core>;
+
   public:
-    using AutomationObject::AutomationObject;
+    using Base::Base;
+    HRESULT STDMETHODCALLTYPE GetCommentedLines(LONG* r) override {
+        return this->Get(r, &Core::GetCommentedLines);
+    }
+    HRESULT STDMETHODCALLTYPE GetBlankLines(LONG* r) override {
+        return this->Get(r, &Core::GetBlankLines);
+    }
+    HRESULT STDMETHODCALLTYPE GetTotalVariableDeclarations(LONG* r) override {
+        return this->Get(r, &Core::GetTotalVariableDeclarations);
+    }
+    HRESULT STDMETHODCALLTYPE GetTotalFunctions(SHORT* r) override {
+        return this->Get(r, &Core::GetTotalFunctions);
+    }
+    HRESULT STDMETHODCALLTYPE GetPrivateFunctions(SHORT* r) override {
+        return this->Get(r, &Core::GetPrivateFunctions);
+    }
+};
+
+class ProjectFormObject final
+    : public MemberObject<_ProjectForm, ClassId::kProjectForm, ProjectForm> {
+  public:
+    using MemberObject::MemberObject;
     HRESULT STDMETHODCALLTYPE get_GetFormName(BSTR* r) override {
         return Get(r, &ProjectForm::GetFormName);
     }
@@ -219,15 +243,6 @@ class ProjectFormObject final
     HRESULT STDMETHODCALLTYPE GetTotalLinesInForm(LONG* r) override {
         return Get(r, &ProjectForm::GetTotalLinesInForm);
     }
-    HRESULT STDMETHODCALLTYPE GetCommentedLines(LONG* r) override {
-        return Get(r, &ProjectForm::GetCommentedLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetBlankLines(LONG* r) override {
-        return Get(r, &ProjectForm::GetBlankLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalVariableDeclarations(LONG* r) override {
-        return Get(r, &ProjectForm::GetTotalVariableDeclarations);
-    }
     HRESULT STDMETHODCALLTYPE GetVBFformName(BSTR* r) override {
         return Get(r, &ProjectForm::GetVBFformName);
     }
@@ -236,12 +251,6 @@ class ProjectFormObject final
     }
     HRESULT STDMETHODCALLTYPE GetTotalMenusUsed(SHORT* r) override {
         return Get(r, &ProjectForm::GetTotalMenusUsed);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalFunctions(SHORT* r) override {
-        return Get(r, &ProjectForm::GetTotalFunctions);
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateFunctions(SHORT* r) override {
-        return Get(r, &ProjectForm::GetPrivateFunctions);
     }
     HRESULT STDMETHODCALLTYPE GetObjectsOfForm(SAFEARRAY** r) override {
         return Get(r, &ProjectForm::GetObjectsOfForm);
@@ -262,26 +271,11 @@ class ProjectFormObject final
 
 // Classes and user controls have the same members under their own names.
 template <class Interface, ClassId kId, class Core>
-class ClassLikeObject : public AutomationObject<Interface, kId, Core> {
-    using Base = AutomationObject<Interface, kId, Core>;
+class ClassLikeObject : public MemberObject<Interface, kId, Core> {
+    using Base = MemberObject<Interface, kId, Core>;
 
   public:
     using Base::Base;
-    HRESULT STDMETHODCALLTYPE GetCommentedLines(LONG* r) override {
-        return this->Get(r, &Core::GetCommentedLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetBlankLines(LONG* r) override {
-        return this->Get(r, &Core::GetBlankLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalVariableDeclarations(LONG* r) override {
-        return this->Get(r, &Core::GetTotalVariableDeclarations);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalFunctions(SHORT* r) override {
-        return this->Get(r, &Core::GetTotalFunctions);
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateFunctions(SHORT* r) override {
-        return this->Get(r, &Core::GetPrivateFunctions);
-    }
     HRESULT STDMETHODCALLTYPE TotalGetProperties(SHORT* r) override {
         return this->Get(r, &Core::TotalGetProperties);
     }
@@ -342,9 +336,9 @@ class ProjectControlObject final
 };
 
 class ProjectModuleObject final
-    : public AutomationObject<_ProjectModule, ClassId::kProjectModule, ProjectModule> {
+    : public MemberObject<_ProjectModule, ClassId::kProjectModule, ProjectModule> {
   public:
-    using AutomationObject::AutomationObject;
+    using MemberObject::MemberObject;
     HRESULT STDMETHODCALLTYPE get_GetModuleName(BSTR* r) override {
         return Get(r, &ProjectModule::GetModuleName);
     }
@@ -354,23 +348,8 @@ class ProjectModuleObject final
     HRESULT STDMETHODCALLTYPE GetTotalLinesInModule(LONG* r) override {
         return Get(r, &ProjectModule::GetTotalLinesInModule);
     }
-    HRESULT STDMETHODCALLTYPE GetCommentedLines(LONG* r) override {
-        return Get(r, &ProjectModule::GetCommentedLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetBlankLines(LONG* r) override {
-        return Get(r, &ProjectModule::GetBlankLines);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalVariableDeclarations(LONG* r) override {
-        return Get(r, &ProjectModule::GetTotalVariableDeclarations);
-    }
     HRESULT STDMETHODCALLTYPE GetVBModuleName(BSTR* r) override {
         return Get(r, &ProjectModule::GetVBModuleName);
-    }
-    HRESULT STDMETHODCALLTYPE GetTotalFunctions(SHORT* r) override {
-        return Get(r, &ProjectModule::GetTotalFunctions);
-    }
-    HRESULT STDMETHODCALLTYPE GetPrivateFunctions(SHORT* r) override {
-        return Get(r, &ProjectModule::GetPrivateFunctions);
     }
     HRESULT STDMETHODCALLTYPE GetTotalEnumDeclarations(SHORT* r) override {
         return Get(r, &ProjectModule::GetTotalEnumDeclarations);
