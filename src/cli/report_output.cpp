@@ -1,5 +1,6 @@
 #include "cli/report_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace larkspan::cli {
@@ -63,17 +66,32 @@ ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(fil
         return;
     }
     const std::string& target = *target_;
+    // Through a symbolic link the file it names is replaced, not the link.
+    struct stat link {};
+    std::error_code resolve_error;
+    replaced_ = target;
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        const std::filesystem::path followed =
+            std::filesystem::weakly_canonical(target, resolve_error);
+        if (!resolve_error) replaced_ = followed.string();
+    }
     struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0) {
+    if (stat(replaced_.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             throw OutputError("cannot write the report to " + target + ": Is a directory");
+        if (!S_ISREG(existing.st_mode)) {
+            // A device or a named pipe (/dev/null, /dev/stdout, a FIFO) takes
+            // the report as it is written; renaming over it would replace it.
+            OpenDirectly(replaced_);
+            return;
+        }
         mode_ = existing.st_mode & 07777;  // a replaced file keeps its permissions
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode_ = 0666 & ~mask;
     }
-    std::vector<char> name(target.begin(), target.end());
+    std::vector<char> name(replaced_.begin(), replaced_.end());
     const std::string suffix = ".tmp-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
     name.push_back('\0');
@@ -90,6 +108,20 @@ ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(fil
         throw OutputError("cannot write the report to " + target + ": " + SystemText(open_error));
     }
     std::setvbuf(stream_, nullptr, _IONBF, 0);  // the blocks are gathered here
+}
+
+void ReportOutput::OpenDirectly(std::string path) {
+    replaced_.clear();  // nothing is renamed into place
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw OutputError("cannot write the report to " + *target_ + ": " + SystemText(errno));
+    stream_ = fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+        const int open_error = errno;
+        close(fd);
+        throw OutputError("cannot write the report to " + *target_ + ": " + SystemText(open_error));
+    }
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
 }
 
 ReportOutput::~ReportOutput() {
@@ -136,6 +168,13 @@ bool ReportOutput::Commit(std::string& problem) {
         Discard();
         return false;
     }
+    if (replaced_.empty()) {  // written into a device or a pipe: nothing to rename
+        const bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        done_ = true;
+        if (!closed) problem = "cannot write the report to " + *target_ + ": " + SystemText(errno);
+        return closed;
+    }
     // The content reaches the disk before the name points at it.
     const int fd = fileno(stream_);
     const bool synced = fchmod(fd, mode_) == 0 && fsync(fd) == 0;
@@ -143,7 +182,7 @@ bool ReportOutput::Commit(std::string& problem) {
     const bool closed = std::fclose(stream_) == 0;
     const int close_error = errno;
     stream_ = nullptr;
-    if (!synced || !closed || std::rename(temporary_.c_str(), target_->c_str()) != 0) {
+    if (!synced || !closed || std::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
         problem = "cannot write the report to " + *target_ + ": " +
                   SystemText(!synced   ? sync_error
                              : !closed ? close_error
@@ -169,7 +208,12 @@ std::string ReportOutput::Abandon() {
 void ReportOutput::Discard() {
     done_ = true;
     pending_.clear();
-    if (temporary_.empty()) return;
+    if (temporary_.empty()) {
+        // A device or pipe written directly is closed; it has nothing to remove.
+        if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
+        if (stream_ != stdout) stream_ = nullptr;
+        return;
+    }
     if (stream_ != nullptr) std::fclose(stream_);
     stream_ = nullptr;
     ClearPending();

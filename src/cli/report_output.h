@@ -1,7 +1,9 @@
 // Where the report goes: standard output, or a file written through a
 // temporary file beside it and renamed into place only when the report is
 // complete. Until then, and on a failure or an interrupt, an existing file
-// keeps its old content. Writes are gathered into large blocks.
+// keeps its old content. A symbolic link stays a link: the file it names is
+// replaced. A device or a named pipe is written directly, never replaced.
+// Writes are gathered into large blocks.
 //
 //   ReportOutput output(options.output);    // throws OutputError
 //   output.Write(bytes);                     // throws OutputWriteFailed
@@ -51,10 +53,13 @@ class ReportOutput : public ReportWriter {
     // Hands bytes to the stream; false (and the reason kept) on a failure.
     bool Put(std::string_view bytes);
     std::string Destination() const;
+    // Writes into an existing device or pipe itself (throws OutputError).
+    void OpenDirectly(std::string path);
 
-    std::optional<std::string> target_;
+    std::optional<std::string> target_;  // as given
+    std::string replaced_;               // the regular file renamed into; "" for a device
     std::string temporary_;
-    std::FILE* stream_ = nullptr;  // stdout, or the temporary file
+    std::FILE* stream_ = nullptr;  // stdout, the temporary file, or the device
     std::string pending_;          // gathered bytes, written in blocks
     int write_error_ = 0;          // errno of the first failed write
     unsigned mode_ = 0644;

@@ -1,8 +1,12 @@
 // The command as a whole: exit statuses, help, --output, --jobs, progress,
 // directory searches and code pages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +143,74 @@ TEST(Command, OutputCreatesANewFile) {
               RunLarkspan({"report", "--format", "csv", "tree/nested/Beta.vbp"}).out);
 }
 
+TEST(Command, OutputThroughALinkReplacesTheFileItNames) {
+    TempDir dir;
+    const fs::path real = dir.path() / "real.csv";
+    const fs::path link = dir.path() / "link.csv";
+    WriteFile(real, "old\n");
+    fs::create_symlink(real, link);
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "csv", "-o", link.string(), "tree/nested/Beta.vbp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(ReadFile(real),
+              RunLarkspan({"report", "--format", "csv", "tree/nested/Beta.vbp"}).out);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+TEST(Command, OutputIntoANamedPipeWritesThroughIt) {
+    TempDir dir;
+    const fs::path pipe = dir.path() / "report.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Opened for reading first, without waiting, so the command's open for
+    // writing does not block; the small report fits the pipe's buffer.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "csv", "-o", pipe.string(), "tree/nested/Beta.vbp"});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(got));
+    close(reader);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe is not replaced by a file";
+    EXPECT_EQ(received, RunLarkspan({"report", "--format", "csv", "tree/nested/Beta.vbp"}).out);
+}
+
+TEST(Command, InterruptLeavesTheOutputFileAsItWas) {
+    TempDir dir;
+    // Many member lines naming one large module: a run of many seconds.
+    std::string module = "Attribute VB_Name = \"modBig\"\r\n";
+    for (int i = 0; i < 100000; ++i) module += "Dim x" + std::to_string(i) + " As Long\r\n";
+    WriteFile(dir.path() / "big.bas", module);
+    std::string project = "Type=Exe\r\n";
+    for (int i = 0; i < 3000; ++i) project += "Module=m" + std::to_string(i) + "; big.bas\r\n";
+    WriteFile(dir.path() / "Big.vbp", project);
+    const fs::path target = dir.path() / "out" / "report.json";
+    WriteFile(target, "the previous report\n");
+
+    // Started in the background, stopped by SIGTERM once its temporary file
+    // is there (or after 10 s at most; a script's background job ignores
+    // SIGINT, which takes the same path); the shell keeps its exit status.
+    const std::string script =
+        "cd '" + dir.path().string() +
+        "' || exit 1; '" LARKSPAN_BINARY "' report --format json -o " +
+        "out/report.json Big.vbp & pid=$!; i=0; "
+        "while [ $i -lt 1000 ] && ! ls out | grep -q tmp; do sleep 0.01; i=$((i+1)); done; "
+        "kill -TERM $pid; wait $pid; echo $? > status";
+    const int shell = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(shell)) << shell;
+    EXPECT_EQ(ReadFile(dir.path() / "status"), "143\n") << "ended by SIGTERM";
+    EXPECT_EQ(ReadFile(target), "the previous report\n");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(target.parent_path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "the temporary file is removed";
+}
+
 TEST(Command, ProgressOnlyOnATerminalWithSeveralProjects) {
     if (!PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
     struct Case {
@@ -195,6 +267,16 @@ TEST(Command, DirectorySearch) {
     EXPECT_NE(empty.err.find("warning"), std::string::npos);
     EXPECT_NE(empty.err.find("empty"), std::string::npos);
     EXPECT_TRUE(ParseReport(empty.out)["projects"].empty());
+
+    // A directory written with "\\" and in another letter case is found as
+    // every other path is; its projects are named below it as it was given.
+    const CommandResult windows_style =
+        RunLarkspan({"report", "--format", "json", "ROOT\\A"}, InDirectory(dir.path()));
+    EXPECT_EQ(windows_style.status, 0) << windows_style.err;
+    const auto found = ParseReport(windows_style.out)["projects"];
+    ASSERT_EQ(found.size(), 1u) << windows_style.out;
+    EXPECT_EQ(found[0]["path"], "ROOT\\A/One.vbp");
+    EXPECT_EQ(found[0]["settings"]["name"], "One");
 }
 
 TEST(Command, CodePage) {
