@@ -49,8 +49,9 @@ std::string DirectoryPrefix(const std::string& directory) {
 // which thread read which folder.
 class FolderWalk {
   public:
-    explicit FolderWalk(const std::string& directory) {
-        pending_.push_back({fs::path(directory), "", directory});
+    // folder: the directory on disk; shown: the argument as given.
+    FolderWalk(const std::string& folder, const std::string& shown) {
+        pending_.push_back({fs::path(folder), "", shown});
     }
 
     // Reads every folder on the calling thread and up to readers - 1 others
@@ -224,7 +225,9 @@ std::vector<std::string> ReadGroup(const std::string& group_path) {
 
 std::vector<std::string> FindProjects(const std::string& directory,
                                       std::vector<std::string>& warnings, unsigned readers) {
-    FolderWalk walk(directory);
+    // The folder is looked up as every path is ("\" or another letter
+    // case); the projects are named below the directory as it was given.
+    FolderWalk walk(platform::ResolvePath(directory), directory);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
@@ -239,7 +242,7 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
     SourceCollector collector;
     for (const std::string& argument : arguments) {
         std::error_code error;
-        if (fs::is_directory(argument, error)) {
+        if (fs::is_directory(platform::ResolvePath(argument), error)) {
             const auto projects = FindProjects(argument, collector.Warnings(), readers);
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (const std::string& project : projects) collector.AddProject(project);
