@@ -237,26 +237,48 @@ Json SeparateCalls(ProjectBasics& project, const std::string& collection, int po
 }
 
 TEST(JsonReport, EveryMetricIsWhatTheObjectModelAnswers) {
-    const Json report =
-        ParseReport(RunLarkspan({"report", "--format", "json", "tree", "tree/nested/All.vbg"}).out);
-    std::size_t members = 0;
-    for (const Json& entry : report["projects"]) {
-        if (entry.contains("error")) continue;
-        ProjectBasics project;
-        project.SetProjectPath((FixturesDir() / entry["path"].get<std::string>()).string());
-        EXPECT_EQ(entry["settings"]["title"], project.GetProjectTitle());
-        for (const char* collection : {"forms", "classes", "modules", "user_controls"}) {
-            int position = 0;
-            for (const Json& member : entry[collection]) {
-                ++position;
-                ++members;
-                EXPECT_EQ(member["key"], "E" + std::to_string(position));
-                EXPECT_EQ(member["metrics"], SeparateCalls(project, collection, position))
-                    << entry["path"] << " " << collection << " " << member["key"];
+    const std::string shared = LARKSPAN_SHARED_FIXTURES;
+    struct Case {
+        std::vector<std::string> paths;
+        std::size_t members;
+    };
+    // The integration tree and its group; the example project; the shared
+    // fixtures: members in subfolders, "..\" paths, letter-case differences,
+    // missing and broken member files.
+    const Case cases[] = {
+        {{"tree", "tree/nested/All.vbg"}, 8},
+        {{std::string(LARKSPAN_EXAMPLES) + "/Inventory.vbp"}, 8},
+        {{shared + "/paths/Paths.vbp"}, 5},
+        {{shared + "/normal/Normal.vbp", shared + "/edge/Edge.vbp",
+          shared + "/nomembers/NoMembers.vbp"},
+         12},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", "--format", "json"};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        const Json report = ParseReport(RunLarkspan(args).out);
+        std::size_t members = 0;
+        for (const Json& entry : report["projects"]) {
+            if (entry.contains("error")) continue;  // a project that failed: no members
+            ProjectBasics project;
+            project.SetProjectPath((FixturesDir() / entry["path"].get<std::string>()).string());
+            EXPECT_EQ(entry["settings"]["title"], project.GetProjectTitle());
+            for (const char* collection : {"forms", "classes", "modules", "user_controls"}) {
+                int position = 0;
+                for (const Json& member : entry[collection]) {
+                    ++position;
+                    ++members;
+                    EXPECT_EQ(member["key"], "E" + std::to_string(position));
+                    EXPECT_EQ(member["metrics"], SeparateCalls(project, collection, position))
+                        << entry["path"] << " " << collection << " " << member["key"];
+                }
             }
         }
+        if (c.members != 0)
+            EXPECT_EQ(members, c.members) << c.paths.front();
+        else
+            EXPECT_GT(members, 10u) << c.paths.front();
     }
-    EXPECT_EQ(members, 8u);
 }
 
 TEST(JsonReport, MissingPathIsAProjectWithItsError) {
