@@ -274,10 +274,7 @@ TEST(JsonReport, EveryMetricIsWhatTheObjectModelAnswers) {
                 }
             }
         }
-        if (c.members != 0)
-            EXPECT_EQ(members, c.members) << c.paths.front();
-        else
-            EXPECT_GT(members, 10u) << c.paths.front();
+        EXPECT_EQ(members, c.members) << c.paths.front();
     }
 }
 
