@@ -562,6 +562,37 @@ TEST_F(EarlyBound, FailuresSetErrorInformation) {
     project->Release();
 }
 
+// Every class answers for its own interface alone: not for another class's,
+// nor for IDispatch through which the same entries are reached.
+TEST_F(EarlyBound, EveryClassSupportsErrorInfoForItsOwnInterfaceOnly) {
+    _ProjectBasics* project = OpenNormal();  // the collections need the thread's project
+    const auto classes = Library().classes;
+    ASSERT_EQ(classes.size(), 9u);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const CoClass& cls = classes[i];
+        SCOPED_TRACE(std::string(cls.name));
+        IUnknown* object = Create<IUnknown>(cls.id);
+        ASSERT_NE(object, nullptr);
+        ISupportErrorInfo* support = nullptr;
+        ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)),
+                  S_OK);
+        const struct {
+            const char* which;
+            const IID& iid;
+            HRESULT expected;
+        } cases[] = {
+            {"its own interface", cls.iface.iid, S_OK},
+            {"the next class's interface", classes[(i + 1) % classes.size()].iface.iid, S_FALSE},
+            {"IDispatch", IID_IDispatch, S_FALSE},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(support->InterfaceSupportsErrorInfo(c.iid), c.expected) << c.which;
+        support->Release();
+        object->Release();
+    }
+    project->Release();
+}
+
 TEST_F(EarlyBound, ReferenceCountingAndFactories) {
     IClassFactory* factory = nullptr;
     ASSERT_EQ(DllGetClassObject(Class(ClassId::kProjectForm).clsid, IID_IClassFactory,
