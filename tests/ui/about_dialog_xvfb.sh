@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The About dialog on a real X server (run under xvfb-run at 96 DPI):
 # its title and size, a screenshot, Enter and Esc closing it, and System Info
-# with an empty registry store showing its message box.
-#   about_dialog_xvfb.sh DRIVER ARTIFACT_DIR
+# with an empty registry store showing its message box; then the same dialog
+# from About called through the automation server and from `larkspan about`
+# (each skipped when given as -).
+#   about_dialog_xvfb.sh DRIVER ARTIFACT_DIR [AUTOMATION_DRIVER|- [LARKSPAN|-]]
 set -euo pipefail
 driver=$1
 artifacts=$2
+automation_driver=${3:--}
+larkspan=${4:--}
 mkdir -p "$artifacts"
 log=$artifacts/driver.log
 export LARKSPAN_REGISTRY=$artifacts/registry.reg  # empty until step 6
@@ -26,14 +30,38 @@ find_window() {
   timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1 ||
     fail "no window named $1"
 }
-# Waits (up to 20 s) for the driver to report its n-th return from About.
-wait_for_return() {
+# Waits (up to 20 s) for a line of the driver's output matching $1.
+wait_for_line() {
   for _ in $(seq 200); do
-    grep -q "^About returned $1\$" "$log" && return 0
+    grep -q "$1" "$log" && return 0
     kill -0 "$driver_pid" 2>/dev/null || break
     sleep 0.1
   done
-  fail "About did not return a ${1}th time"
+  fail "$2"
+}
+# Waits (up to 20 s) for the driver to report its n-th return from About.
+wait_for_return() { wait_for_line "^About returned $1\$" "About did not return a ${1}th time"; }
+# Waits (up to 20 s) for the driver to end; fails unless it exits with 0.
+wait_for_exit() {
+  for _ in $(seq 200); do kill -0 "$driver_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$driver_pid" 2>/dev/null && fail "$1 is still running"
+  local status=0
+  wait "$driver_pid" || status=$?
+  [ "$status" = 0 ] || fail "$1 exited with $status"
+}
+# The client size of window $1 as WIDTHxHEIGHT.
+window_size() {
+  local geometry
+  geometry=$(xwininfo -id "$1")
+  echo "$(awk '/Width:/ {print $2}' <<<"$geometry")x$(awk '/Height:/ {print $2}' <<<"$geometry")"
+}
+# Waits for the About dialog at its size; prints its id.
+find_about() {
+  local about size
+  about=$(find_window '^About Larkspan$')
+  size=$(window_size "$about")
+  [ "$size" = 382x237 ] || fail "size $size, expected 382x237"
+  echo "$about"
 }
 wait_gone() {
   for _ in $(seq 100); do
@@ -147,6 +175,42 @@ xdotool key Escape
 wait_for_return 5
 echo "System Info started the registered program"
 
-wait "$driver_pid" || fail "driver exited with $?"
+wait_for_exit driver
+
+# 7. About through the automation server: Invoke on its DISPID, then the
+#    early-bound entry; each returns S_OK once the dialog is closed.
+if [ "$automation_driver" != - ]; then
+  log=$artifacts/automation-driver.log
+  "$automation_driver" >"$log" 2>&1 &
+  driver_pid=$!
+  about=$(find_about)
+  xdotool windowfocus --sync "$about"
+  xdotool key Return
+  wait_for_line '^Invoke About returned' "Invoke of About did not return"
+  wait_gone "$about"
+  grep -qx 'Invoke About returned 0x00000000' "$log" || fail "Invoke of About did not return S_OK"
+  about=$(find_about)
+  xdotool windowfocus --sync "$about"
+  xdotool key Escape
+  wait_for_line '^About entry returned' "the About entry did not return"
+  wait_gone "$about"
+  grep -qx 'About entry returned 0x00000000' "$log" || fail "the About entry did not return S_OK"
+  wait_for_exit "the automation driver"
+  echo "automation server: Invoke and the early-bound entry returned S_OK"
+fi
+
+# 8. `larkspan about`: the dialog, closed with Esc, and exit status 0.
+if [ "$larkspan" != - ]; then
+  log=$artifacts/larkspan-about.log
+  "$larkspan" about >"$log" 2>&1 &
+  driver_pid=$!
+  about=$(find_about)
+  xdotool windowfocus --sync "$about"
+  xdotool key Escape
+  wait_for_exit "larkspan about"
+  wait_gone "$about"
+  echo "larkspan about: Esc closed it, exit status 0"
+fi
+
 trap - EXIT
 echo "PASS"
