@@ -4,10 +4,12 @@
 # with the JSON, clicks the table headers, and looks at phone width), then
 # saves desktop and phone screenshots and a print PDF as artifacts.
 #
-#   browser_test.sh RENDER_TOOL SOURCE_DIR ARTIFACT_DIR [LARKSPAN EXAMPLE.vbp]
+#   browser_test.sh RENDER_TOOL SOURCE_DIR ARTIFACT_DIR [LARKSPAN [EXAMPLE.vbp]]
 #
-# With LARKSPAN and a project file, the example project is checked end to end
-# too: `larkspan report --format json` gives the expected values and
+# With LARKSPAN, hostile_project/ (markup, script URLs, 8-bit and control
+# characters in its settings, lists and names; a missing member and a failing
+# metric) and the example project are checked end to end too:
+# `larkspan report --format json` gives the expected values and
 # `--format html` the page. Exits 77 (skipped) when Chromium is not
 # installed; set LARKSPAN_CHROMIUM to use another binary.
 set -u
@@ -113,20 +115,54 @@ for fixture in normal hostile; do
     run_case "$fixture"
 done
 
-if [ -n "$larkspan" ] && [ -n "$example" ]; then
-    dir="$artifacts/example"
+# A project through the command: `--format json` gives the expected values
+# and `--format html` the page. Exit status 1 only says the report holds an
+# error value: still a page.
+run_project() {
+    local name=$1 project=$2 dir="$artifacts/$1"
     mkdir -p "$dir"
-    # Exit status 1 only says the report holds an error value: still a page.
-    "$larkspan" report --format json "$example" >"$dir/report.json"
-    json_status=$?
-    "$larkspan" report --format html "$example" >"$dir/page.html"
-    html_status=$?
+    "$larkspan" report --format json "$project" >"$dir/report.json"
+    local json_status=$?
+    "$larkspan" report --format html "$project" >"$dir/page.html"
+    local html_status=$?
     if [ "$json_status" -gt 1 ] || [ "$html_status" -ne "$json_status" ]; then
-        echo "example: larkspan report failed (json $json_status, html $html_status)"
+        echo "$name: larkspan report failed (json $json_status, html $html_status)"
         total_failed=$((total_failed + 1))
-    else
-        run_case example
+        return 1
     fi
+}
+
+# The hostile project must reach the report hostile, or its page proves
+# nothing: markup, a script URL, 8-bit and control characters, both errors.
+hostile_texts=(
+    '"title": "</script><script>window.__pwned=1</script>"'
+    '"declared_name": "</script><script>window.__pwned=1</script>"'
+    '"forms\\</script><script>window.__pwned=1</script>.frm"'
+    '<img src=x onerror=\"window.__pwned=1\">.OCX'
+    '"declared_name": "<img src=x onerror=window.__pwned=1>"'
+    '"declared_name": "javascript:window.__pwned=1\u0001\u001b[0m"'
+    '&amp;&lt;script&gt;.exe'
+    "Tom & Jerry's \\\"Runtime\\\" &amp; &lt;b&gt;.dll"
+    'Café Übersicht — 日本語'
+    '"description": "Café “quoted” € naïve (Windows-1252)"'
+    '"declared_name": "frmKäse–€"'
+    'bell\u0007 esc\u001b[31m'
+    '"message": "File not found"'
+    '"message": "Input past end of file"'
+)
+if [ -n "$larkspan" ]; then
+    if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
+        for text in "${hostile_texts[@]}"; do
+            if ! grep -qF -- "$text" "$artifacts/hostile_project/report.json"; then
+                echo "hostile_project: the report lacks $text"
+                total_failed=$((total_failed + 1))
+            fi
+        done
+        run_case hostile_project
+    fi
+fi
+if [ -n "$larkspan" ] && [ -n "$example" ] && run_project example "$example"; then
+    run_case example
 fi
 
 echo "artifacts in $artifacts"

@@ -32,18 +32,21 @@
   function shown(v) {
     if (isErr(v)) return errText(v);
     if (isInt(v)) return grouped(v);
-    if (typeof v === 'string') return v === '' ? '—' : v;
+    if (typeof v === 'string') return v === '' ? '—' : pageText(v);
     if (Array.isArray(v)) return v.length ? v.map(shown).join(', ') : '—';
     if (v === null || v === undefined) return '—';
     return JSON.stringify(v);
   }
+  // A page cannot carry control characters other than tab and line ends:
+  // each shows as U+FFFD, so something is seen where the report has one.
+  function pageText(text) { return text.replace(/[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/g, '\ufffd'); }
   function percent(part, whole) { return whole > 0 ? (100 * part / whole).toFixed(1) + '%' : '—'; }
   function baseName(path) { return String(path || '').split(/[\\/]/).pop(); }
   function titleOf(project, index) {
     var s = project.settings || {};
-    if (typeof s.title === 'string' && s.title) return s.title;
-    if (typeof s.name === 'string' && s.name) return s.name;
-    return baseName(project.path) || 'Project ' + index;
+    if (typeof s.title === 'string' && s.title) return pageText(s.title);
+    if (typeof s.name === 'string' && s.name) return pageText(s.name);
+    return pageText(baseName(project.path)) || 'Project ' + index;
   }
   function versionOf(settings) {
     if (isErr(settings)) return '?';
@@ -77,6 +80,12 @@
     same(doc.querySelectorAll('script').length, 1, name + ': the page has its one script');
     same(doc.querySelectorAll('img,iframe,object,embed,link,base,form,input').length, 0,
          name + ': no element that loads or submits anything');
+    same(doc.querySelectorAll('style').length, 1, name + ': the page has its one style sheet');
+    // The page's own bold text is the numbers of its summary line.
+    var bold = Array.prototype.filter.call(doc.querySelectorAll('b,i,u,em,strong,font,marquee'), function (el) {
+      return el.tagName !== 'B' || el.children.length > 0 || !/^[0-9,]+$/.test(el.textContent);
+    }).map(function (el) { return el.outerHTML; });
+    same(bold.join(' '), '', name + ': no markup from the data');
     var handlers = [];
     Array.prototype.forEach.call(doc.querySelectorAll('*'), function (el) {
       Array.prototype.forEach.call(el.attributes, function (a) {
@@ -103,7 +112,7 @@
       var where = 'card ' + n;
       if (!card) { check(false, where + ' exists'); return; }
       same(card.querySelector('.card-title').textContent, titleOf(project, n), where + ' title');
-      same(card.querySelector('.path').textContent, String(project.path || ''), where + ' path');
+      same(card.querySelector('.path').textContent, pageText(String(project.path || '')), where + ' path');
       if (isErr(project.error)) {
         same(card.querySelector('.card-error').textContent, errText(project.error), where + ' error');
         return;
@@ -227,6 +236,49 @@
     });
   }
 
+  // The project file part of each section: heading, settings and lists.
+  function checkDetails(doc, report) {
+    (report.projects || []).forEach(function (project, i) {
+      var n = i + 1;
+      var where = 'project ' + n;
+      var section = doc.getElementById('project-' + n);
+      if (!section) { check(false, where + ' section exists'); return; }
+      same(section.querySelector('.section-head h2').textContent, titleOf(project, n), where + ' heading');
+      same(section.querySelector('.section-head .path').textContent, pageText(String(project.path || '')),
+           where + ' heading path');
+      if (isErr(project.error)) return;
+      var settings = project.settings;
+      if (isErr(settings)) {
+        same(section.querySelector('.settings-block .block-error').textContent, errText(settings),
+             where + ' settings error in place');
+      } else if (settings && typeof settings === 'object') {
+        var table = section.querySelector('table.settings');
+        var rows = table ? table.tBodies[0].rows : [];
+        var byKey = {};
+        Array.prototype.forEach.call(rows, function (row) { byKey[row.getAttribute('data-setting')] = row; });
+        var wrong = [];
+        Object.keys(settings).forEach(function (key) {
+          var v = settings[key];
+          var row = byKey[key];
+          var want = v === -1 ? '—' : shown(v);  // -1 is a number that is not set
+          var got = row && row.cells[1] ? row.cells[1].textContent : '(no row)';
+          if (got !== want) wrong.push(key + ' ' + JSON.stringify(got) + ' != ' + JSON.stringify(want));
+        });
+        same(wrong.join('; '), '', where + ' settings: every value equals the JSON');
+      }
+      ['objects', 'references'].forEach(function (field) {
+        var list = project[field];
+        var block = section.querySelector('.list-block[data-list="' + field + '"]');
+        if (isErr(list)) {
+          same(block.querySelector('.block-error').textContent, errText(list), where + ' ' + field + ' error in place');
+        } else if (Array.isArray(list)) {
+          var items = Array.prototype.map.call(block.querySelectorAll('li'), function (li) { return li.textContent; });
+          same(JSON.stringify(items), JSON.stringify(list.map(shown)), where + ' ' + field + ': every item equals the JSON');
+        }
+      });
+    });
+  }
+
   function sortColumn(table, label) {
     var heads = table.tHead.rows[0].cells;
     for (var k = 0; k < heads.length; k++) {
@@ -316,6 +368,7 @@
       checkCards(dd, report);
       checkCharts(dd, report);
       checkTables(dd, report);
+      checkDetails(dd, report);
       checkPhone(pw, pd);
       lines.push('height desktop ' + dd.documentElement.scrollHeight);
       lines.push('height phone ' + pd.documentElement.scrollHeight);

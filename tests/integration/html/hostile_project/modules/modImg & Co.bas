@@ -1,0 +1,1 @@
+Attribute VB_Name = "<img src=x onerror=window.__pwned=1>"
