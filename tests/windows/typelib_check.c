@@ -394,6 +394,23 @@ static void CheckClass(ITypeLib* lib, const Class* c, HMODULE resources) {
     dispatch->lpVtbl->Release(dispatch);
 }
 
+/* The embedded library's header as the build writes it: its own locale
+ * (0x0409) at 0x0C, the registration locale (0) at 0x10. */
+static void CheckLibraryHeader(HMODULE resources) {
+    HRSRC found = FindResourceA(resources, MAKEINTRESOURCEA(1), "TYPELIB");
+    CHECK(found != NULL, "no TYPELIB resource");
+    if (found == NULL) return;
+    const BYTE* data = (const BYTE*)LockResource(LoadResource(resources, found));
+    DWORD size = SizeofResource(resources, found);
+    CHECK(size >= 0x14 && memcmp(data, "MSFT", 4) == 0, "TYPELIB resource is not a library");
+    if (size < 0x14) return;
+    DWORD header = 0, registration = 0;
+    memcpy(&header, data + 0x0C, 4);
+    memcpy(&registration, data + 0x10, 4);
+    CHECK(header == 0x0409, "header locale 0x%lx", (unsigned long)header);
+    CHECK(registration == 0, "header's registration locale 0x%lx", (unsigned long)registration);
+}
+
 static void CheckLibrary(ITypeLib* lib, const wchar_t* path, HMODULE resources) {
     scope = "library";
     TLIBATTR* attr = NULL;
@@ -404,7 +421,10 @@ static void CheckLibrary(ITypeLib* lib, const wchar_t* path, HMODULE resources) 
     const SYSKIND platform = SYS_WIN32;
 #endif
     CHECK(attr->syskind == platform, "platform %d", (int)attr->syskind);
+    /* The loaded library reports the locale it is registered under; the
+     * header's own locale is only in the file. */
     CHECK(attr->lcid == 0, "registration locale 0x%lx", (unsigned long)attr->lcid);
+    CheckLibraryHeader(resources);
     CHECK(attr->wMajorVerNum == 6 && attr->wMinorVerNum == 0, "version %u.%u",
           (unsigned)attr->wMajorVerNum, (unsigned)attr->wMinorVerNum);
     GUID libid = attr->guid;
