@@ -65,24 +65,24 @@ ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(fil
         stream_ = stdout;
         return;
     }
-    const std::string& target = *target_;
     // Through a symbolic link the file it names is replaced, not the link.
+    std::string destination = *target_;
     struct stat link {};
-    std::error_code resolve_error;
-    replaced_ = target;
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code resolve_error;
         const std::filesystem::path followed =
-            std::filesystem::weakly_canonical(target, resolve_error);
-        if (!resolve_error) replaced_ = followed.string();
+            std::filesystem::weakly_canonical(destination, resolve_error);
+        if (!resolve_error) destination = followed.string();
     }
     struct stat existing {};
-    if (stat(replaced_.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            throw OutputError("cannot write the report to " + target + ": Is a directory");
+    if (stat(destination.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) throw OutputError(CannotWrite(EISDIR));
         if (!S_ISREG(existing.st_mode)) {
             // A device or a named pipe (/dev/null, /dev/stdout, a FIFO) takes
             // the report as it is written; renaming over it would replace it.
-            OpenDirectly(replaced_);
+            const int fd = open(destination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) throw OutputError(CannotWrite(errno));
+            AdoptDescriptor(fd);
             return;
         }
         mode_ = existing.st_mode & 07777;  // a replaced file keeps its permissions
@@ -91,37 +91,35 @@ ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(fil
         umask(mask);
         mode_ = 0666 & ~mask;
     }
+    replaced_ = destination;
     std::vector<char> name(replaced_.begin(), replaced_.end());
     const std::string suffix = ".tmp-XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
-    if (fd < 0)
-        throw OutputError("cannot write the report to " + target + ": " + SystemText(errno));
+    if (fd < 0) throw OutputError(CannotWrite(errno));
     temporary_ = name.data();
     SetPending(temporary_);
+    try {
+        AdoptDescriptor(fd);
+    } catch (const OutputError&) {
+        Discard();
+        throw;
+    }
+}
+
+void ReportOutput::AdoptDescriptor(int fd) {
     stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
         const int open_error = errno;
         close(fd);
-        Discard();
-        throw OutputError("cannot write the report to " + target + ": " + SystemText(open_error));
+        throw OutputError(CannotWrite(open_error));
     }
     std::setvbuf(stream_, nullptr, _IONBF, 0);  // the blocks are gathered here
 }
 
-void ReportOutput::OpenDirectly(std::string path) {
-    replaced_.clear();  // nothing is renamed into place
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        throw OutputError("cannot write the report to " + *target_ + ": " + SystemText(errno));
-    stream_ = fdopen(fd, "wb");
-    if (stream_ == nullptr) {
-        const int open_error = errno;
-        close(fd);
-        throw OutputError("cannot write the report to " + *target_ + ": " + SystemText(open_error));
-    }
-    std::setvbuf(stream_, nullptr, _IONBF, 0);
+std::string ReportOutput::CannotWrite(int error_number) const {
+    return "cannot write the report to " + Destination() + ": " + SystemText(error_number);
 }
 
 ReportOutput::~ReportOutput() {
@@ -157,14 +155,12 @@ bool ReportOutput::Commit(std::string& problem) {
     if (!written && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
     pending_.clear();
     if (!target_) {
-        if (!written)
-            problem =
-                "cannot write the report to " + Destination() + ": " + SystemText(write_error_);
+        if (!written) problem = CannotWrite(write_error_);
         done_ = true;
         return written;
     }
     if (!written) {
-        problem = "cannot write the report to " + *target_ + ": " + SystemText(write_error_);
+        problem = CannotWrite(write_error_);
         Discard();
         return false;
     }
@@ -172,7 +168,7 @@ bool ReportOutput::Commit(std::string& problem) {
         const bool closed = std::fclose(stream_) == 0;
         stream_ = nullptr;
         done_ = true;
-        if (!closed) problem = "cannot write the report to " + *target_ + ": " + SystemText(errno);
+        if (!closed) problem = CannotWrite(errno);
         return closed;
     }
     // The content reaches the disk before the name points at it.
@@ -183,10 +179,7 @@ bool ReportOutput::Commit(std::string& problem) {
     const int close_error = errno;
     stream_ = nullptr;
     if (!synced || !closed || std::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
-        problem = "cannot write the report to " + *target_ + ": " +
-                  SystemText(!synced   ? sync_error
-                             : !closed ? close_error
-                                       : errno);
+        problem = CannotWrite(!synced ? sync_error : !closed ? close_error : errno);
         Discard();
         return false;
     }
@@ -202,20 +195,17 @@ std::string ReportOutput::Destination() const {
 std::string ReportOutput::Abandon() {
     const int write_error = write_error_ != 0 ? write_error_ : errno;
     Discard();
-    return "cannot write the report to " + Destination() + ": " + SystemText(write_error);
+    return CannotWrite(write_error);
 }
 
 void ReportOutput::Discard() {
     done_ = true;
     pending_.clear();
-    if (temporary_.empty()) {
-        // A device or pipe written directly is closed; it has nothing to remove.
-        if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
-        if (stream_ != stdout) stream_ = nullptr;
-        return;
+    if (target_) {  // the temporary file or the device; standard output stays open
+        if (stream_ != nullptr) std::fclose(stream_);
+        stream_ = nullptr;
     }
-    if (stream_ != nullptr) std::fclose(stream_);
-    stream_ = nullptr;
+    if (temporary_.empty()) return;
     ClearPending();
     unlink(temporary_.c_str());
     temporary_.clear();

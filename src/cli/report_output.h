@@ -53,11 +53,13 @@ class ReportOutput : public ReportWriter {
     // Hands bytes to the stream; false (and the reason kept) on a failure.
     bool Put(std::string_view bytes);
     std::string Destination() const;
-    // Writes into an existing device or pipe itself (throws OutputError).
-    void OpenDirectly(std::string path);
+    // Writes into the open descriptor fd (throws OutputError, fd closed).
+    void AdoptDescriptor(int fd);
+    // "cannot write the report to DESTINATION: <the system's text>".
+    std::string CannotWrite(int error_number) const;
 
     std::optional<std::string> target_;  // as given
-    std::string replaced_;               // the regular file renamed into; "" for a device
+    std::string replaced_;               // the regular file renamed into; "" otherwise
     std::string temporary_;
     std::FILE* stream_ = nullptr;  // stdout, the temporary file, or the device
     std::string pending_;          // gathered bytes, written in blocks
