@@ -223,11 +223,13 @@ std::vector<std::string> ReadGroup(const std::string& group_path) {
     return projects;
 }
 
-std::vector<std::string> FindProjects(const std::string& directory,
-                                      std::vector<std::string>& warnings, unsigned readers) {
-    // The folder is looked up as every path is ("\" or another letter
-    // case); the projects are named below the directory as it was given.
-    FolderWalk walk(platform::ResolvePath(directory), directory);
+namespace {
+
+// The projects below folder (the directory on disk), named below the
+// directory as it was given.
+std::vector<std::string> FindProjectsIn(const std::string& folder, const std::string& directory,
+                                        std::vector<std::string>& warnings, unsigned readers) {
+    FolderWalk walk(folder, directory);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
@@ -238,12 +240,21 @@ std::vector<std::string> FindProjects(const std::string& directory,
     return projects;
 }
 
+}  // namespace
+
+std::vector<std::string> FindProjects(const std::string& directory,
+                                      std::vector<std::string>& warnings, unsigned readers) {
+    // The folder is looked up as every path is ("\" or another letter case).
+    return FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers);
+}
+
 SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers) {
     SourceCollector collector;
     for (const std::string& argument : arguments) {
         std::error_code error;
-        if (fs::is_directory(platform::ResolvePath(argument), error)) {
-            const auto projects = FindProjects(argument, collector.Warnings(), readers);
+        const std::string folder = platform::ResolvePath(argument);
+        if (fs::is_directory(folder, error)) {
+            const auto projects = FindProjectsIn(folder, argument, collector.Warnings(), readers);
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (const std::string& project : projects) collector.AddProject(project);
         } else if (HasExtension(argument, ".vbg")) {
