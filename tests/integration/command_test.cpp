@@ -9,12 +9,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "command_runner.h"
 
 namespace larkspan::testing {
 namespace {
 namespace fs = std::filesystem;
+
+// How many entries a folder holds (a leftover temporary file shows here).
+std::size_t EntriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
 
 TEST(Command, ExitStatus) {
     struct Case {
@@ -124,9 +131,7 @@ TEST(Command, OutputFileIsReplacedOnlyByACompleteReport) {
         EXPECT_EQ(run.out, "") << c.what;
         // The report in the file is byte for byte what standard output gets.
         EXPECT_EQ(ReadFile(target), c.replaced ? reference : old_content) << c.what;
-        std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-        EXPECT_EQ(entries, 1u) << c.what << ": no temporary file is left behind";
+        EXPECT_EQ(EntriesIn(dir.path()), 1u) << c.what << ": no temporary file is left behind";
     }
     struct stat info {};
     stat(target.c_str(), &info);
@@ -155,9 +160,7 @@ TEST(Command, OutputThroughALinkReplacesTheFileItNames) {
     EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
     EXPECT_EQ(ReadFile(real),
               RunLarkspan({"report", "--format", "csv", "tree/nested/Beta.vbp"}).out);
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+    EXPECT_EQ(EntriesIn(dir.path()), 2u) << "no temporary file is left behind";
 }
 
 TEST(Command, OutputIntoANamedPipeWritesThroughIt) {
@@ -205,10 +208,7 @@ TEST(Command, InterruptLeavesTheOutputFileAsItWas) {
     ASSERT_TRUE(WIFEXITED(shell)) << shell;
     EXPECT_EQ(ReadFile(dir.path() / "status"), "143\n") << "ended by SIGTERM";
     EXPECT_EQ(ReadFile(target), "the previous report\n");
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(target.parent_path()))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "the temporary file is removed";
+    EXPECT_EQ(EntriesIn(target.parent_path()), 1u) << "the temporary file is removed";
 }
 
 TEST(Command, ProgressOnlyOnATerminalWithSeveralProjects) {
