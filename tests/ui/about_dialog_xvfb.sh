@@ -183,18 +183,17 @@ if [ "$automation_driver" != - ]; then
   log=$artifacts/automation-driver.log
   "$automation_driver" >"$log" 2>&1 &
   driver_pid=$!
-  about=$(find_about)
-  xdotool windowfocus --sync "$about"
-  xdotool key Return
-  wait_for_line '^Invoke About returned' "Invoke of About did not return"
-  wait_gone "$about"
-  grep -qx 'Invoke About returned 0x00000000' "$log" || fail "Invoke of About did not return S_OK"
-  about=$(find_about)
-  xdotool windowfocus --sync "$about"
-  xdotool key Escape
-  wait_for_line '^About entry returned' "the About entry did not return"
-  wait_gone "$about"
-  grep -qx 'About entry returned 0x00000000' "$log" || fail "the About entry did not return S_OK"
+  # Closes the dialog with a key; the driver's line for the call says S_OK.
+  close_and_expect_ok() {  # key call
+    about=$(find_about)
+    xdotool windowfocus --sync "$about"
+    xdotool key "$1"
+    wait_for_line "^$2 returned" "$2 did not return"
+    wait_gone "$about"
+    grep -qx "$2 returned 0x00000000" "$log" || fail "$2 did not return S_OK"
+  }
+  close_and_expect_ok Return 'Invoke About'
+  close_and_expect_ok Escape 'About entry'
   wait_for_exit "the automation driver"
   echo "automation server: Invoke and the early-bound entry returned S_OK"
 fi
