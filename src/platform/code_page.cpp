@@ -84,9 +84,6 @@ std::string DecodeWindows1252(std::string_view bytes) {
     return out;
 }
 
-// The length of the UTF-8 sequence starting at bytes[i], or 0 when no
-// valid one starts there (overlong forms, surrogates, values past U+10FFFF
-// and truncated sequences are not UTF-8).
 std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) return 1;

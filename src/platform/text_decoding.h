@@ -1,6 +1,7 @@
 // Decoding of returned texts (settings, list items, declared names).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::string DecodeText(std::string_view bytes, bool already_utf8);
 std::string DecodeWindows1252(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// The length of the valid UTF-8 sequence starting at bytes[i] (1 for an
+// ASCII byte), or 0 when none starts there: overlong forms, surrogates,
+// values past U+10FFFF and truncated sequences are not UTF-8.
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i);
 
 // The bytes with every byte that starts no valid UTF-8 sequence replaced by
 // U+FFFD.
