@@ -3,7 +3,6 @@
 // system opens by path.
 #pragma once
 
-#include <dirent.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "larkspan/error.h"
+#include "support/descriptors.h"
 
 namespace larkspan::fuzz {
 
@@ -29,16 +29,7 @@ namespace larkspan::fuzz {
         if (!(condition)) ::larkspan::fuzz::Fail(__FILE__, __LINE__, (what)); \
     } while (false)
 
-// Entries of /proc/self/fd, the one opened to list them not counted.
-inline int OpenDescriptorCount() {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (dirent* entry = ::readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    ::closedir(dir);
-    return count - 1;
-}
+using larkspan::testing::OpenDescriptorCount;
 
 // Aborts when the body leaves a descriptor open (or closes one it did not open).
 class DescriptorGuard {

@@ -2,7 +2,6 @@
 // helper program as an unprivileged user, and metric comparison.
 #pragma once
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,19 +13,9 @@
 
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
+#include "support/descriptors.h"
 
 namespace larkspan::testing {
-
-// Entries of /proc/self/fd, without the one opened to list them.
-inline int OpenDescriptorCount() {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    int count = 0;
-    while (dirent* entry = ::readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    ::closedir(dir);
-    return count - 1;
-}
 
 // The error number of an outcome, or 0 for a value.
 template <class T>

@@ -1,6 +1,5 @@
 #include "platform/text_reader.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,22 +8,15 @@
 
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
+#include "support/descriptors.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::platform {
 namespace {
 
 using larkspan::testing::ErrorNumberOf;
+using larkspan::testing::OpenDescriptorCount;
 using larkspan::testing::TempDir;
-
-int OpenDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) ++count;
-        closedir(dir);
-    }
-    return count;
-}
 
 struct Lines {
     std::vector<std::string> lines;
@@ -137,12 +129,12 @@ TEST(TextReader, OpenFailuresHaveThePlatformNumbers) {
         {dir.Path("loop1"), kPathFileAccessError},
         {dir.Path(std::string(10000, 'n')), kPathFileAccessError},
     };
-    const int before = OpenDescriptors();
+    const int before = OpenDescriptorCount();
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorNumberOf([&] { TextReader reader(c.path); }), c.number)
             << c.path.substr(0, 80);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST(TextReader, ErrorsCarryThePlatformSourceAndText) {
@@ -159,7 +151,7 @@ TEST(TextReader, ErrorsCarryThePlatformSourceAndText) {
 TEST(TextReader, ClosesTheFileOnEveryPath) {
     TempDir dir;
     auto path = dir.Write("f.txt", "a\r\nb\r\n");
-    const int before = OpenDescriptors();
+    const int before = OpenDescriptorCount();
     {
         TextReader reader(path);
         reader.ReadLine();
@@ -167,9 +159,9 @@ TEST(TextReader, ClosesTheFileOnEveryPath) {
     {
         TextReader reader(path);
         reader.Close();
-        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(OpenDescriptorCount(), before);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST(TextReader, TwoReadersMayHoldOneFile) {
