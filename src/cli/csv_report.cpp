@@ -20,30 +20,6 @@ std::string ErrorText(const Error& error) {
     return ErrorCode(error) + " " + error.description();
 }
 
-std::string CellText(const MetricCell& cell) {
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(const Outcome<std::string>* value) const {
-            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
-            return std::get<std::string>(*value);
-        }
-        std::string operator()(const Outcome<std::int32_t>* value) const {
-            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
-            return std::to_string(std::get<std::int32_t>(*value));
-        }
-        std::string operator()(const Outcome<StringArray>* value) const {
-            if (const auto* error = std::get_if<Error>(value)) return ErrorCode(*error);
-            std::string joined;
-            for (const std::string& item : std::get<StringArray>(*value).Items()) {
-                if (!joined.empty()) joined += ';';
-                joined += item;
-            }
-            return joined;
-        }
-    };
-    return std::visit(Visitor{}, cell);
-}
-
 void AppendRow(std::string& out, const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += ',';
@@ -115,7 +91,7 @@ ProjectPart CsvPrinter::Render(ProjectReport report) const {
             std::vector<std::string> errors;
             for (std::size_t column = 0; column < kMetricColumns.size(); ++column) {
                 const MetricCell cell = Metric(member.metrics, column);
-                fields.push_back(CellText(cell));
+                fields.push_back(CellText(cell, ";", ErrorCode));
                 if (const Error* error = CellError(cell)) {
                     std::string text = ErrorText(*error);
                     if (std::find(errors.begin(), errors.end(), text) == errors.end())

@@ -244,6 +244,34 @@ MetricCell Metric(const MemberMetrics& m, std::size_t column) {
     }
 }
 
+std::string CellText(const MetricCell& cell, std::string_view separator,
+                     std::string (*failed)(const Error&)) {
+    struct Visitor {
+        std::string_view separator;
+        std::string (*failed)(const Error&);
+
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(const Outcome<std::string>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return failed(*error);
+            return std::get<std::string>(*value);
+        }
+        std::string operator()(const Outcome<std::int32_t>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return failed(*error);
+            return std::to_string(std::get<std::int32_t>(*value));
+        }
+        std::string operator()(const Outcome<StringArray>* value) const {
+            if (const auto* error = std::get_if<Error>(value)) return failed(*error);
+            std::string joined;
+            for (const std::string& item : std::get<StringArray>(*value).Items()) {
+                if (!joined.empty()) joined += separator;
+                joined += item;
+            }
+            return joined;
+        }
+    };
+    return std::visit(Visitor{separator, failed}, cell);
+}
+
 const Error* CellError(const MetricCell& cell) {
     return std::visit(
         [](const auto& outcome) -> const Error* {

@@ -127,6 +127,11 @@ MetricCell Metric(const MemberMetrics& metrics, std::size_t column);
 // The error inside a metric cell, or nullptr.
 const Error* CellError(const MetricCell& cell);
 
+// A cell as text: "" where the kind has no such metric, the value, a list's
+// items joined with separator, or failed(error) for a failed metric.
+std::string CellText(const MetricCell& cell, std::string_view separator,
+                     std::string (*failed)(const Error&));
+
 // --- Counting ---------------------------------------------------------------
 
 // The number of error values in the report of one project.

@@ -9,7 +9,10 @@ namespace {
 
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kNested = "    ";
-constexpr std::string_view kFailedCell = "error";
+// A failed metric's cell; the error itself is listed below the table.
+std::string FailedCell(const Error&) {
+    return "error";
+}
 
 // Characters, not bytes: continuation bytes of UTF-8 take no column.
 std::size_t DisplayWidth(std::string_view text) {
@@ -35,30 +38,6 @@ std::string_view MemberNoun(MemberKind kind, std::size_t count) {
             break;
     }
     return one ? "user control" : "user controls";
-}
-
-std::string CellText(const MetricCell& cell) {
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(const Outcome<std::string>* value) const {
-            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
-            return std::get<std::string>(*value);
-        }
-        std::string operator()(const Outcome<std::int32_t>* value) const {
-            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
-            return std::to_string(std::get<std::int32_t>(*value));
-        }
-        std::string operator()(const Outcome<StringArray>* value) const {
-            if (std::holds_alternative<Error>(*value)) return std::string(kFailedCell);
-            std::string joined;
-            for (const std::string& item : std::get<StringArray>(*value).Items()) {
-                if (!joined.empty()) joined += ", ";
-                joined += item;
-            }
-            return joined;
-        }
-    };
-    return std::visit(Visitor{}, cell);
 }
 
 // The failures of one member, one line per distinct error; the metrics are
@@ -208,7 +187,7 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
         std::vector<std::string> row = {member.key, member.name};
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const MetricCell cell = Metric(member.metrics, columns[i]);
-            row.push_back(CellText(cell));
+            row.push_back(CellText(cell, ", ", FailedCell));
             if (CellError(cell) != nullptr) {
                 ++errors;
             } else if (const auto* count = std::get_if<const Outcome<std::int32_t>*>(&cell)) {
