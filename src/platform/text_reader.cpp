@@ -16,11 +16,33 @@ namespace {
 constexpr std::size_t kInitialBuffer = 64 * 1024;
 constexpr std::size_t kRawChunk = 16 * 1024;
 
+// The length of the byte order mark a decoded stream starts with: the UTF-8
+// mark in every code page, or a UTF-16 or UTF-32 mark that the code page
+// itself reads as U+FEFF. (A decoder that detects the byte order, "UTF-16",
+// drops its mark on its own and reads none of these as U+FEFF.)
+std::size_t ByteOrderMarkLength(std::string_view start, const std::string& code_page) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (start.starts_with(kUtf8Mark)) return kUtf8Mark.size();
+    static constexpr std::string_view kMarks[] = {
+        {"\xFF\xFE\0\0", 4}, {"\0\0\xFE\xFF", 4}, {"\xFF\xFE", 2}, {"\xFE\xFF", 2}};
+    for (std::string_view mark : kMarks) {
+        if (!start.starts_with(mark)) continue;
+        StreamDecoder probe(code_page);
+        std::string decoded;
+        probe.Decode(mark, true, decoded);
+        if (decoded == kUtf8Mark) return mark.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 TextReader::TextReader(std::string_view path) : file_(OpenForReading(path)) {
     try {
-        if (!CodePageIsAuto()) decoder_ = std::make_unique<StreamDecoder>(CodePage());
+        if (!CodePageIsAuto()) {
+            code_page_ = CodePage();
+            decoder_ = std::make_unique<StreamDecoder>(code_page_);
+        }
         Reserve(kInitialBuffer);
         // A UTF-8 byte order mark is skipped in every mode, once: a decoded
         // stream drops it before decoding (Fill), a plain one here.
@@ -74,7 +96,7 @@ bool TextReader::Fill() {
         if (!bom_checked_) {
             // The byte order mark of the raw stream, before decoding.
             bom_checked_ = true;
-            if (input.substr(0, 3) == "\xEF\xBB\xBF") input.remove_prefix(3);
+            input.remove_prefix(ByteOrderMarkLength(input, code_page_));
         }
         decoded_.clear();
         decoder_->Decode(input, n == 0, decoded_);

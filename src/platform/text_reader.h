@@ -2,7 +2,8 @@
 //
 // Opens a file for reading only (through the path resolver), never creates
 // it, and hands out lines without their line ends. CR LF, a lone LF and a
-// lone CR each end a line; a UTF-8 byte order mark at the start is skipped.
+// lone CR each end a line; a byte order mark at the start is skipped (the
+// UTF-8 one in every mode, a UTF-16 or UTF-32 one in the code page it marks).
 // Lines are views into a buffer that grows to the longest line and no
 // further: memory never grows with the number of lines. With an explicit
 // code page the file is decoded to UTF-8 as it is read.
@@ -65,6 +66,7 @@ class TextReader {
     std::size_t end_ = 0;    // one past the last valid byte
     bool eof_ = false;       // the file has no more bytes to give
     std::int64_t line_number_ = 1;
+    std::string code_page_;  // the explicit code page decoder_ reads
     std::unique_ptr<StreamDecoder> decoder_;
     std::string raw_;      // undecoded bytes when a decoder is active
     std::string decoded_;  // their decoding, before it joins the buffer

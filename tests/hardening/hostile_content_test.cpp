@@ -442,5 +442,83 @@ TEST(ExplicitCodePage, Utf8CodePageNeverReturnsInvalidUtf8) {
     EXPECT_TRUE(title.starts_with("A") && title.find('B') != std::string::npos) << title;
 }
 
+std::string AsItIs(std::string_view text) {
+    return std::string(text);
+}
+
+// ASCII text as UTF-16 in little-endian order, after its byte order mark.
+std::string Utf16LittleEndianWithMark(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out.append({c, '\0'});
+    return out;
+}
+
+struct DecodedMemberCase {
+    const char* name;
+    const char* code_page;
+    std::string (*encode)(std::string_view);  // the project's and the module's text to bytes
+    std::string module_text;
+    const char* described;  // the module's metrics, as Describe gives them
+};
+
+const DecodedMemberCase kDecodedMemberCases[] = {
+    {"LastLetterWithoutLineEnd1258", "1258", AsItIs, "Attribute VB_Name = \"M\"\r\nDim x\r\nA",
+     "name=M total=2 comments=0 blanks=0 variables=1 public=0 private=0 enums=0 dsubs=0 "
+     "dfunctions=0 "},
+    {"OnlyLetterWithoutLineEnd1258", "1258", AsItIs, "Attribute VB_Name = \"M\"\r\nA",
+     "name=M total=1 comments=0 blanks=0 variables=0 public=0 private=0 enums=0 dsubs=0 "
+     "dfunctions=0 "},
+    {"LastLetterWithoutLineEnd1255", "1255", AsItIs, "Attribute VB_Name = \"M\"\r\n\xE0",
+     "name=M total=1 comments=0 blanks=0 variables=0 public=0 private=0 enums=0 dsubs=0 "
+     "dfunctions=0 "},
+    {"Utf16LittleEndianWithItsMark", "UTF-16LE", Utf16LittleEndianWithMark,
+     "Attribute VB_Name = \"M\"\r\nDim x\r\n",
+     "name=M total=1 comments=0 blanks=0 variables=1 public=0 private=0 enums=0 dsubs=0 "
+     "dfunctions=0 "},
+};
+
+void PrintTo(const DecodedMemberCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class DecodedMemberTest : public ::testing::TestWithParam<DecodedMemberCase> {};
+
+// An explicit code page loses no character at the end of a member and skips
+// its own byte order mark: the one-read scan and the separate methods agree.
+TEST_P(DecodedMemberTest, CountsEveryDecodedCharacter) {
+    struct AutoAgain {
+        ~AutoAgain() { SetCodePage("auto"); }
+    } restore;
+    const auto& c = GetParam();
+    SetCodePage(c.code_page);
+    TempDir dir;
+    dir.Write("m.bas", c.encode(c.module_text));
+    ProjectBasics project;
+    project.SetProjectPath(dir.Write("P.vbp", c.encode(CrLf({"Type=Exe", "Module=M; m.bas"}))));
+    ASSERT_EQ(project.ProjectModules()->CountModules(), 1);
+    const auto module = project.ProjectModules()->Item(1);
+    EXPECT_EQ(Describe(module->ScanAll()), c.described);
+    EXPECT_EQ(DescribeSeparately(*module), c.described);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardening, DecodedMemberTest, ::testing::ValuesIn(kDecodedMemberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The last setting of a project file without a line end keeps its last
+// letter in a code page that holds letters back.
+TEST(ExplicitCodePage, LastSettingWithoutLineEndKeepsItsLastLetter) {
+    struct AutoAgain {
+        ~AutoAgain() { SetCodePage("auto"); }
+    } restore;
+    TempDir dir;
+    for (const char* code_page : {"1258", "1255", "1252"}) {
+        SCOPED_TRACE(code_page);
+        SetCodePage(code_page);
+        ProjectBasics project;
+        project.SetProjectPath(dir.Write("P.vbp", "Type=Exe\r\nName=ProjectA"));
+        EXPECT_EQ(project.GetProjectName(), "ProjectA");
+    }
+}
+
 }  // namespace
 }  // namespace larkspan

@@ -284,6 +284,11 @@ TEST(Command, CodePage) {
     // "Caf" + e-acute: one byte in Windows-1252, two in UTF-8.
     WriteFile(dir.path() / "Ansi.vbp", "Type=Exe\r\nTitle=\"Caf\xE9\"\r\n");
     WriteFile(dir.path() / "Utf8.vbp", "Type=Exe\r\nTitle=\"Caf\xC3\xA9\"\r\n");
+    // The last line without its line end; then UTF-16 after its byte order mark.
+    WriteFile(dir.path() / "Last.vbp", "Type=Exe\r\nTitle=Caf\xE9");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string_view("Type=Exe\r\nTitle=\"Caf\xE9\"\r\n")) utf16.append({c, '\0'});
+    WriteFile(dir.path() / "Utf16.vbp", utf16);
     struct Case {
         const char* code_page;
         const char* project;
@@ -294,6 +299,9 @@ TEST(Command, CodePage) {
         {"auto", "Utf8.vbp", "Caf\xC3\xA9"},
         {"1252", "Ansi.vbp", "Caf\xC3\xA9"},
         {"1252", "Utf8.vbp", "Caf\xC3\x83\xC2\xA9"},  // the two bytes read as two characters
+        {"65001", "Utf8.vbp", "Caf\xC3\xA9"},         // UTF-8 by its Windows number
+        {"1258", "Last.vbp", "Caf\xC3\xA9"},  // a letter held for a combining mark, at the end
+        {"UTF-16LE", "Utf16.vbp", "Caf\xC3\xA9"},
     };
     for (const Case& c : cases) {
         const CommandResult run =

@@ -218,5 +218,71 @@ TEST(TextReader, SkipsOneByteOrderMarkInEveryMode) {
     SetCodePage("auto");
 }
 
+struct DecodedCase {
+    const char* code_page;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+// What a decoder holds back is never lost: the letter 1255 and 1258 keep
+// for a combining mark that may follow, at the end of the file and before an
+// undefined byte (U+FFFD in its place and nothing else); and the byte order
+// mark of the chosen code page is skipped, the other order's kept as text.
+TEST(TextReader, ExplicitCodePagesLoseNothingAndSkipTheirOwnMark) {
+    const DecodedCase cases[] = {
+        {"1258", "Name=ProjectA", {"Name=ProjectA"}},
+        {"1258", "Dim x\r\nA", {"Dim x", "A"}},
+        {"1258",
+         "A\x81"
+         "B",
+         {"A\uFFFD"
+          "B"}},
+        {"1258", "Caf\xE9", {"Caf\u00E9"}},
+        {"1255", "x\r\n\xE0", {"x", "\u05D0"}},
+        {"1255", "\xE0\xD9\xE0", {"\u05D0\uFFFD\u05D0"}},
+        {"UTF-16LE",
+         std::string("\xFF\xFE"
+                     "A\0\r\0\n\0B\0",
+                     10),
+         {"A", "B"}},
+        {"UTF-16LE",
+         std::string("\xFF\xFE\xFF\xFE"
+                     "A\0",
+                     6),
+         {"\uFEFF"
+          "A"}},
+        {"UTF-16LE",
+         std::string("\xFE\xFF"
+                     "A\0",
+                     4),
+         {"\uFFFE"
+          "A"}},
+        {"UTF-16BE", std::string("\xFE\xFF\0A", 4), {"A"}},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         {"A"}},
+        {"UTF-32LE",
+         std::string("\xFF\xFE\0\0"
+                     "A\0\0\0",
+                     8),
+         {"A"}},
+        {"65001",
+         "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F"
+         "e",
+         {"Gr\u00F6\u00DF"
+          "e"}},
+        {"cp65001", "\xC3\xA9", {"\u00E9"}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code_page) + " " + c.bytes);
+        ASSERT_NO_THROW(SetCodePage(c.code_page));
+        EXPECT_EQ(ReadLines(dir.Write("f.txt", c.bytes)).lines, c.lines);
+    }
+    SetCodePage("auto");
+}
+
 }  // namespace
 }  // namespace larkspan::platform

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "larkspan/error.h"
 #include "platform/text_decoding.h"
@@ -14,6 +15,10 @@ std::string IconvCodePageName(std::string_view name) {
     bool digits_only =
         !candidate.empty() && candidate.find_first_not_of("0123456789") == std::string::npos;
     if (digits_only) candidate = "CP" + candidate;
+    // Windows numbers UTF-8 as a code page; iconv knows it by name only.
+    if (candidate.size() == 7 && (candidate[0] | 0x20) == 'c' && (candidate[1] | 0x20) == 'p' &&
+        candidate.compare(2, 5, "65001") == 0)
+        candidate = "UTF-8";
     iconv_t probe = iconv_open("UTF-8", candidate.c_str());
     if (probe == reinterpret_cast<iconv_t>(-1)) return "";
     iconv_close(probe);
@@ -35,6 +40,25 @@ StreamDecoder::~StreamDecoder() {
     iconv_close(static_cast<iconv_t>(handle_));
 }
 
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Appends what the converter still holds (a letter of 1255 or 1258 waits for
+// a combining mark that may follow it) and returns it to its first state.
+void Flush(iconv_t cd, std::string& out) {
+    char chunk[256];
+    for (;;) {
+        char* o = chunk;
+        std::size_t o_left = sizeof chunk;
+        std::size_t rc = iconv(cd, nullptr, nullptr, &o, &o_left);
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+        if (rc != static_cast<std::size_t>(-1) || errno != E2BIG) return;
+    }
+}
+
+}  // namespace
+
 void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) {
     const std::size_t start = out.size();
     pending_.append(input);
@@ -50,12 +74,14 @@ void StreamDecoder::Decode(std::string_view input, bool last, std::string& out) 
         if (rc != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) continue;
         if (errno == EINVAL && !last) break;  // a character split across chunks
-        // An undefined or incomplete byte: one replacement character.
-        out.append("\xEF\xBF\xBD");
+        // An undefined or incomplete byte: what came before it, then one
+        // replacement character in its place.
+        Flush(cd, out);
+        out.append(kReplacement);
         ++in;
         --in_left;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    if (last) Flush(cd, out);
     pending_.erase(0, pending_.size() - in_left);
     // Some converters pass through sequences that are no UTF-8 (a "UTF-8"
     // source past U+10FFFF): what leaves here always is.
