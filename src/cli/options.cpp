@@ -59,7 +59,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
     report
         ->add_option("-o,--output", options.report.output,
                      "Write the report to FILE (replaced only when the report is complete)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(CLI::Validator(
+            [](const std::string& file) {
+                return file.empty() ? std::string("an empty FILE names no file") : std::string();
+            },
+            "", "NonEmpty"));
     report->add_option("-j,--jobs", options.report.jobs, "Projects analysed at once")
         ->check(CLI::Range(1u, 4096u))
         ->capture_default_str();

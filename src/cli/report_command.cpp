@@ -8,8 +8,10 @@
 #include "cli/json_report.h"
 #include "cli/progress_bar.h"
 #include "cli/project_sources.h"
+#include "cli/report_inputs.h"
 #include "cli/report_output.h"
 #include "cli/report_runner.h"
+#include "cli/termination_cleanup.h"
 #include "cli/text_report.h"
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
@@ -41,16 +43,26 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kUsageError;
     }
 
+    InstallTerminationCleanup();
     const SourceList sources = CollectProjects(options.paths, options.jobs);
     for (const std::string& warning : sources.warnings)
-        err << "larkspan: warning: " << warning << '\n';
+        err << "larkspan: warning: " << PrintableLine(warning) << '\n';
 
-    if (options.output) InstallInterruptCleanup();
     std::unique_ptr<ReportOutput> output;
     try {
-        output = std::make_unique<ReportOutput>(options.output);
+        const OutputDestination destination = DecideDestination(options.output);
+        // Nothing is opened or replaced when the report would overwrite what it reads.
+        if (destination.existing) {
+            if (auto input =
+                    FindReportInput(options.paths, sources.projects, *destination.existing)) {
+                err << "larkspan: cannot write the report to " << PrintableLine(*options.output)
+                    << ": it is an input of the report (" << PrintableLine(*input) << ")\n";
+                return RunResult::kCannotWrite;
+            }
+        }
+        output = std::make_unique<ReportOutput>(destination);
     } catch (const OutputError& failure) {
-        err << "larkspan: " << failure.what() << '\n';
+        err << "larkspan: " << PrintableLine(failure.what()) << '\n';
         return RunResult::kCannotWrite;
     }
 
@@ -66,7 +78,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         // the analysis of the remaining projects.
         totals = RunReport(sources.projects, options.jobs, *printer, *output, progress.get());
     } catch (const OutputWriteFailed&) {
-        err << "larkspan: " << output->Abandon() << '\n';
+        err << "larkspan: " << PrintableLine(output->Abandon()) << '\n';
         return RunResult::kCannotWrite;
     } catch (const std::exception& failure) {
         output->Discard();
@@ -74,7 +86,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     }
     if (!output->Commit(problem)) {
-        err << "larkspan: " << problem << '\n';
+        err << "larkspan: " << PrintableLine(problem) << '\n';
         return RunResult::kCannotWrite;
     }
     return totals.errors > 0 || !sources.warnings.empty() ? RunResult::kReportHasErrors

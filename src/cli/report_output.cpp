@@ -1,111 +1,242 @@
 #include "cli/report_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <random>
+
+#include "cli/termination_cleanup.h"
 
 namespace larkspan::cli {
 namespace {
 
-// The temporary file a signal handler must remove (one output per process).
-std::array<char, 4096> g_pending_temporary{};
-volatile std::sig_atomic_t g_has_pending = 0;
+// The temporary file a signal must remove (one output per process): its
+// folder's descriptor and its name there, complete before the clean-up
+// action that reads them is set.
+std::atomic<int> g_temporary_folder{-1};
+std::array<char, NAME_MAX + 1> g_temporary_name{};
 
-void SetPending(const std::string& path) {
-    g_has_pending = 0;
-    if (path.empty() || path.size() >= g_pending_temporary.size()) return;
-    std::memcpy(g_pending_temporary.data(), path.c_str(), path.size() + 1);
-    g_has_pending = 1;
+void RemoveTemporaryFile() {
+    const int folder = g_temporary_folder.load();
+    if (folder >= 0) unlinkat(folder, g_temporary_name.data(), 0);
 }
 
-void ClearPending() {
-    g_has_pending = 0;
+void PublishTemporary(int folder, const std::string& name) {
+    name.copy(g_temporary_name.data(), g_temporary_name.size() - 1);
+    g_temporary_name[std::min(name.size(), g_temporary_name.size() - 1)] = '\0';
+    g_temporary_folder.store(folder);
+    SetCleanupAction(CleanupSlot::kTemporaryFile, RemoveTemporaryFile);
 }
 
-extern "C" void RemovePendingAndDie(int signal_number) {
-    if (g_has_pending != 0) unlink(g_pending_temporary.data());
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+void WithdrawTemporary() {
+    SetCleanupAction(CleanupSlot::kTemporaryFile, nullptr);
+    g_temporary_folder.store(-1);
 }
+
+// Blocks every signal for its lifetime, so that creating the temporary file
+// and telling the signal handler about it happen as one step.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 // The size of the blocks the report is written in.
 constexpr std::size_t kBlockSize = 256 * 1024;
+// Symbolic links followed from FILE before it is a loop (as the system does).
+constexpr int kMaxLinks = 40;
+// ".tmp-" and six random characters.
+constexpr std::size_t kTemporarySuffixLength = 11;
 
-std::string SystemText(int error_number) {
-    return std::strerror(error_number);
+// The descriptor a descriptor path names: /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N.
+std::optional<int> DescriptorNamed(std::string_view path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view digits = path.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        int number = 0;
+        for (char c : digits) number = number * 10 + (c - '0');
+        return number;
+    }
+    return std::nullopt;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+unsigned NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string RandomCharacters(std::size_t count) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += kAlphabet[pick(generator)];
+    return text;
+}
+
+// A temporary name beside base that the folder accepts: base shortened
+// when the suffix would make it too long.
+std::string TemporaryName(const std::string& base, std::size_t name_max) {
+    const std::size_t room =
+        name_max > kTemporarySuffixLength ? name_max - kTemporarySuffixLength : 1;
+    return base.substr(0, room) + ".tmp-" + RandomCharacters(6);
 }
 
 }  // namespace
 
-void InstallInterruptCleanup() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-        if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = RemovePendingAndDie;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal_number, &action, nullptr);
-    }
+std::string CannotWriteMessage(const OutputDestination& destination, int error_number) {
+    const std::string shown = destination.shown ? *destination.shown : "standard output";
+    return "cannot write the report to " + shown + ": " + std::strerror(error_number);
 }
 
-ReportOutput::ReportOutput(const std::optional<std::string>& file) : target_(file) {
-    pending_.reserve(kBlockSize);
-    if (!target_) {
-        stream_ = stdout;
-        return;
+OutputDestination DecideDestination(const std::optional<std::string>& file) {
+    OutputDestination destination;
+    if (!file) return destination;
+    destination.shown = file;
+    auto fail = [&](int error_number) {
+        return OutputError(CannotWriteMessage(destination, error_number));
+    };
+    std::string current = *file;
+    for (int links = 0;; ++links) {
+        if (const std::optional<int> descriptor = DescriptorNamed(current)) {
+            destination.kind = OutputDestination::Kind::kDescriptor;
+            destination.descriptor = *descriptor;
+            struct stat open_file {};
+            if (fstat(*descriptor, &open_file) != 0) throw fail(errno);
+            if (S_ISREG(open_file.st_mode))
+                destination.existing = FileIdentity{open_file.st_dev, open_file.st_ino};
+            return destination;
+        }
+        struct stat entry {};
+        if (lstat(current.c_str(), &entry) != 0) {
+            if (errno != ENOENT) throw fail(errno);
+            break;  // a new file (its folder is checked when it is created)
+        }
+        if (!S_ISLNK(entry.st_mode)) break;
+        if (links == kMaxLinks) throw fail(ELOOP);
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) throw fail(errno);
+        if (static_cast<std::size_t>(length) == target.size()) throw fail(ENAMETOOLONG);
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        current = next.front() == '/' ? next : FolderOf(current) + next;
     }
-    // Through a symbolic link the file it names is replaced, not the link.
-    std::string destination = *target_;
-    struct stat link {};
-    if (lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        std::error_code resolve_error;
-        const std::filesystem::path followed =
-            std::filesystem::weakly_canonical(destination, resolve_error);
-        if (!resolve_error) destination = followed.string();
-    }
+    destination.path = current;
     struct stat existing {};
-    if (stat(destination.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) throw OutputError(CannotWrite(EISDIR));
-        if (!S_ISREG(existing.st_mode)) {
-            // A device or a named pipe (/dev/null, /dev/stdout, a FIFO) takes
-            // the report as it is written; renaming over it would replace it.
-            const int fd = open(destination.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (stat(current.c_str(), &existing) != 0) {
+        if (errno != ENOENT) throw fail(errno);
+        if (NameOf(current).empty()) throw fail(EISDIR);  // "new-folder/"
+        destination.kind = OutputDestination::Kind::kFile;
+        destination.mode = NewFileMode();
+        return destination;
+    }
+    if (S_ISDIR(existing.st_mode)) throw fail(EISDIR);
+    if (S_ISREG(existing.st_mode)) {
+        destination.kind = OutputDestination::Kind::kFile;
+        destination.existing = FileIdentity{existing.st_dev, existing.st_ino};
+        destination.mode = existing.st_mode & 07777;  // a replaced file keeps its permissions
+        return destination;
+    }
+    // A device or a named pipe takes the report as it is written; renaming
+    // over it would replace it.
+    destination.kind = OutputDestination::Kind::kDirect;
+    return destination;
+}
+
+ReportOutput::ReportOutput(const OutputDestination& destination) : destination_(destination) {
+    pending_.reserve(kBlockSize);
+    switch (destination_.kind) {
+        case OutputDestination::Kind::kStandardOutput:
+            stream_ = stdout;
+            return;
+        case OutputDestination::Kind::kDescriptor: {
+            // A copy of the descriptor shares its offset and flags.
+            const int fd = fcntl(destination_.descriptor, F_DUPFD_CLOEXEC, 3);
             if (fd < 0) throw OutputError(CannotWrite(errno));
             AdoptDescriptor(fd);
             return;
         }
-        mode_ = existing.st_mode & 07777;  // a replaced file keeps its permissions
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode_ = 0666 & ~mask;
+        case OutputDestination::Kind::kDirect: {
+            const int fd = open(destination_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) throw OutputError(CannotWrite(errno));
+            AdoptDescriptor(fd);
+            return;
+        }
+        case OutputDestination::Kind::kFile:
+            break;
     }
-    replaced_ = destination;
-    std::vector<char> name(replaced_.begin(), replaced_.end());
-    const std::string suffix = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix.begin(), suffix.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw OutputError(CannotWrite(errno));
-    temporary_ = name.data();
-    SetPending(temporary_);
+    const std::string folder = FolderOf(destination_.path);
+    base_name_ = NameOf(destination_.path);
+    folder_ = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) throw OutputError(CannotWrite(errno));
+    const int fd = CreateTemporary();
+    if (fd < 0) {
+        const int create_error = errno;
+        close(folder_);
+        folder_ = -1;
+        throw OutputError(CannotWrite(create_error));
+    }
     try {
         AdoptDescriptor(fd);
     } catch (const OutputError&) {
         Discard();
         throw;
     }
+}
+
+int ReportOutput::CreateTemporary() {
+    const long limit = fpathconf(folder_, _PC_NAME_MAX);
+    const std::size_t name_max = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(base_name_, name_max);
+        const SignalsHeld held;
+        const int fd =
+            openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            temporary_ = name;
+            PublishTemporary(folder_, temporary_);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void ReportOutput::AdoptDescriptor(int fd) {
@@ -119,7 +250,7 @@ void ReportOutput::AdoptDescriptor(int fd) {
 }
 
 std::string ReportOutput::CannotWrite(int error_number) const {
-    return "cannot write the report to " + Destination() + ": " + SystemText(error_number);
+    return CannotWriteMessage(destination_, error_number);
 }
 
 ReportOutput::~ReportOutput() {
@@ -154,7 +285,7 @@ bool ReportOutput::Commit(std::string& problem) {
                          std::ferror(stream_) == 0;
     if (!written && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
     pending_.clear();
-    if (!target_) {
+    if (destination_.kind == OutputDestination::Kind::kStandardOutput) {
         if (!written) problem = CannotWrite(write_error_);
         done_ = true;
         return written;
@@ -164,7 +295,7 @@ bool ReportOutput::Commit(std::string& problem) {
         Discard();
         return false;
     }
-    if (replaced_.empty()) {  // written into a device or a pipe: nothing to rename
+    if (destination_.kind != OutputDestination::Kind::kFile) {  // nothing to rename
         const bool closed = std::fclose(stream_) == 0;
         stream_ = nullptr;
         done_ = true;
@@ -173,23 +304,23 @@ bool ReportOutput::Commit(std::string& problem) {
     }
     // The content reaches the disk before the name points at it.
     const int fd = fileno(stream_);
-    const bool synced = fchmod(fd, mode_) == 0 && fsync(fd) == 0;
+    const bool synced = fchmod(fd, destination_.mode) == 0 && fsync(fd) == 0;
     const int sync_error = errno;
     const bool closed = std::fclose(stream_) == 0;
     const int close_error = errno;
     stream_ = nullptr;
-    if (!synced || !closed || std::rename(temporary_.c_str(), replaced_.c_str()) != 0) {
+    if (!synced || !closed ||
+        renameat(folder_, temporary_.c_str(), folder_, base_name_.c_str()) != 0) {
         problem = CannotWrite(!synced ? sync_error : !closed ? close_error : errno);
         Discard();
         return false;
     }
-    ClearPending();
+    WithdrawTemporary();
+    temporary_.clear();
+    close(folder_);
+    folder_ = -1;
     done_ = true;
     return true;
-}
-
-std::string ReportOutput::Destination() const {
-    return target_ ? *target_ : std::string("standard output");
 }
 
 std::string ReportOutput::Abandon() {
@@ -201,14 +332,19 @@ std::string ReportOutput::Abandon() {
 void ReportOutput::Discard() {
     done_ = true;
     pending_.clear();
-    if (target_) {  // the temporary file or the device; standard output stays open
-        if (stream_ != nullptr) std::fclose(stream_);
-        stream_ = nullptr;
+    // The temporary file, the descriptor's copy or the device; standard
+    // output stays open.
+    if (destination_.kind != OutputDestination::Kind::kStandardOutput && stream_ != nullptr)
+        std::fclose(stream_);
+    stream_ = nullptr;
+    if (folder_ < 0) return;
+    if (!temporary_.empty()) {
+        WithdrawTemporary();
+        unlinkat(folder_, temporary_.c_str(), 0);
+        temporary_.clear();
     }
-    if (temporary_.empty()) return;
-    ClearPending();
-    unlink(temporary_.c_str());
-    temporary_.clear();
+    close(folder_);
+    folder_ = -1;
 }
 
 }  // namespace larkspan::cli

@@ -1,14 +1,29 @@
-// Where the report goes: standard output, or a file written through a
-// temporary file beside it and renamed into place only when the report is
-// complete. Until then, and on a failure or an interrupt, an existing file
-// keeps its old content. A symbolic link stays a link: the file it names is
-// replaced. A device or a named pipe is written directly, never replaced.
+// Where the report goes. The destination is decided once, before anything
+// is opened, by what FILE is:
+//
+// - a regular file, existing or new: written through a temporary file in
+//   its folder and renamed into place only when the report is complete.
+//   Until then, and on a failure or a signal, an existing file keeps its old
+//   content, and no temporary file is left. A replaced file keeps its
+//   permissions.
+// - a symbolic link: followed to the name it finally leads to, which is then
+//   written as above (a dangling link's target is created); the link stays.
+//   A link loop is an error.
+// - a descriptor path (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N,
+//   given or reached through links): descriptor N itself takes the report,
+//   at its offset and with its flags (append stays append); it is never
+//   reopened, truncated or renamed.
+// - a device or a named pipe: opened and written directly, never replaced.
+// - a folder: an error.
 // Writes are gathered into large blocks.
 //
-//   ReportOutput output(options.output);    // throws OutputError
+//   OutputDestination destination = DecideDestination(options.output);  // throws OutputError
+//   ReportOutput output(destination);        // throws OutputError
 //   output.Write(bytes);                     // throws OutputWriteFailed
 //   if (!output.Commit(problem)) ...         // status 2
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <optional>
@@ -31,9 +46,40 @@ class OutputWriteFailed : public std::runtime_error {
     OutputWriteFailed() : std::runtime_error("write failed") {}
 };
 
+// A file as the system knows it, whatever name reaches it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct OutputDestination {
+    enum class Kind {
+        kStandardOutput,
+        kDescriptor,  // descriptor, named by a descriptor path
+        kFile,        // path: a regular file (existing or new), replaced by rename
+        kDirect,      // path: a device or a named pipe, written as it is
+    };
+    Kind kind = Kind::kStandardOutput;
+    std::optional<std::string> shown;  // FILE as given; absent for standard output
+    std::string path;                  // kFile, kDirect: the name the links lead to
+    int descriptor = -1;               // kDescriptor
+    // The regular file that would take the report, when one exists already
+    // (so a report never overwrites one of its own inputs).
+    std::optional<FileIdentity> existing;
+    unsigned mode = 0644;  // kFile: the permissions the written file gets
+};
+
+// Throws OutputError (with the "cannot write the report to ..." message)
+// for a folder, a link loop or a name that cannot be looked up.
+OutputDestination DecideDestination(const std::optional<std::string>& file);
+
+// "cannot write the report to DESTINATION: <the system's text>".
+std::string CannotWriteMessage(const OutputDestination& destination, int error_number);
+
 class ReportOutput : public ReportWriter {
   public:
-    explicit ReportOutput(const std::optional<std::string>& file);
+    explicit ReportOutput(const OutputDestination& destination);
     ~ReportOutput() override;  // discards what was not committed
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
@@ -52,24 +98,20 @@ class ReportOutput : public ReportWriter {
   private:
     // Hands bytes to the stream; false (and the reason kept) on a failure.
     bool Put(std::string_view bytes);
-    std::string Destination() const;
+    // Creates the temporary file beside the destination; returns its descriptor.
+    int CreateTemporary();
     // Writes into the open descriptor fd (throws OutputError, fd closed).
     void AdoptDescriptor(int fd);
-    // "cannot write the report to DESTINATION: <the system's text>".
     std::string CannotWrite(int error_number) const;
 
-    std::optional<std::string> target_;  // as given
-    std::string replaced_;               // the regular file renamed into; "" otherwise
-    std::string temporary_;
-    std::FILE* stream_ = nullptr;  // stdout, the temporary file, or the device
+    OutputDestination destination_;
+    int folder_ = -1;              // kFile: the destination's folder
+    std::string base_name_;        // kFile: the destination's name in it
+    std::string temporary_;        // kFile: the temporary file's name in it
+    std::FILE* stream_ = nullptr;  // stdout, the temporary file, the descriptor or the device
     std::string pending_;          // gathered bytes, written in blocks
     int write_error_ = 0;          // errno of the first failed write
-    unsigned mode_ = 0644;
     bool done_ = false;
 };
-
-// On SIGINT, SIGTERM and SIGHUP, removes the temporary file of the active
-// output before the signal ends the process.
-void InstallInterruptCleanup();
 
 }  // namespace larkspan::cli

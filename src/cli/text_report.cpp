@@ -108,6 +108,12 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
+std::string PrintableLine(std::string_view text) {
+    std::string shown = Printable(text);
+    std::replace(shown.begin(), shown.end(), '\n', '?');
+    return shown;
+}
+
 std::string ErrorLine(const Error& error, std::string_view context) {
     std::string line = "error " + std::to_string(error.number()) + ": " + error.description();
     if (!context.empty()) line += " (" + std::string(context) + ")";

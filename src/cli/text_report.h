@@ -20,6 +20,10 @@ namespace larkspan::cli {
 // a tab as a space.
 std::string Printable(std::string_view text);
 
+// A message line quoting paths or text from files: as Printable, and a line
+// end as "?" too, so the message stays one line.
+std::string PrintableLine(std::string_view text);
+
 // "error 53: File not found (context)".
 std::string ErrorLine(const Error& error, std::string_view context);
 

@@ -88,8 +88,8 @@ CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions
         dup2(err, 2);
         if (master >= 0) close(master);
         if (options.file_size_limit > 0) {
-            // Writing past the limit then fails with EFBIG instead of a signal.
-            std::signal(SIGXFSZ, SIG_IGN);
+            // SIGXFSZ keeps its default action: the command itself must turn
+            // a write past the limit into a failure it reports.
             rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                          static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
