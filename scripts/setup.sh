@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  python3-dev python3-pybind11 python3-pytest
 )
 # Optional groups, asked for by name: scripts/setup.sh ui html fuzz
 for group in "$@"; do
