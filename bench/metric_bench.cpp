@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/metric_table.h"
 #include "analysis/routines.h"
 #include "bench_files.h"
 #include "larkspan/members.h"
@@ -61,122 +62,109 @@ Call MethodCall(const std::string& path, void (M::*set_name)(std::string), R (M:
     return [member, method] { Keep(((*member).*method)()); };
 }
 
+// A member method and the routine of the metric table's row behind it
+// (named by the row's key).
+#define LARKSPAN_METRIC_CASE(kind, Member, set_name, method)                        \
+    MetricCase {                                                                    \
+#method,                                                                          \
+            std::string(                                                                  \
+                analysis::kMetricInfo[analysis::MetricOfMethod(MemberKind::kind, #method)] \
+                    .key),                                                                \
+            [p] {                                                                         \
+                Keep(analysis::RunMetric<MemberKind::kind,                                \
+                                         analysis::MetricOfMethod(MemberKind::kind, #method)>(p)); \
+            },                                                                            \
+            MethodCall(p, &Member::set_name, &Member::method) \
+    }
+
 std::vector<MetricCase> FormCases(const std::string& p) {
-    using F = ProjectForm;
-    namespace a = analysis;
-    auto m = [&p](auto method) { return MethodCall(p, &F::SetFormName, method); };
     return {
-        {"GetTotalLinesInForm", "CountTotalLines", [p] { Keep(a::CountTotalLines(p, true)); },
-         m(&F::GetTotalLinesInForm)},
-        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, true)); },
-         m(&F::GetCommentedLines)},
-        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, true)); },
-         m(&F::GetBlankLines)},
-        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
-         [p] { Keep(a::CountVariableDeclarations(p, true)); }, m(&F::GetTotalVariableDeclarations)},
-        {"GetVBFformName", "ReadFormName", [p] { Keep(a::ReadFormName(p)); },
-         m(&F::GetVBFformName)},
-        {"GetTotalControls", "CountControls", [p] { Keep(a::CountControls(p)); },
-         m(&F::GetTotalControls)},
-        {"GetTotalMenusUsed", "CountMenus", [p] { Keep(a::CountMenus(p)); },
-         m(&F::GetTotalMenusUsed)},
-        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
-         m(&F::GetTotalFunctions)},
-        {"GetPrivateFunctions", "CountPrivateProcedures",
-         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&F::GetPrivateFunctions)},
-        {"GetObjectsOfForm", "ListFormObjects", [p] { Keep(a::ListFormObjects(p)); },
-         m(&F::GetObjectsOfForm)},
-        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
-         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&F::GetTotalEnumDeclarations)},
-        {"GetTotalTypesDeclarations", "CountTypeDeclarations",
-         [p] { Keep(a::CountTypeDeclarations(p)); }, m(&F::GetTotalTypesDeclarations)},
-        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
-         m(&F::GetTotalSubDeclared)},
-        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
-         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&F::GetTotalFunctionsDeclared)},
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalLinesInForm),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetCommentedLines),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetBlankLines),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalVariableDeclarations),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetVBFformName),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalControls),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalMenusUsed),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalFunctions),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetPrivateFunctions),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetObjectsOfForm),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalEnumDeclarations),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalTypesDeclarations),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalSubDeclared),
+        LARKSPAN_METRIC_CASE(kForm, ProjectForm, SetFormName, GetTotalFunctionsDeclared),
     };
 }
 
-// Classes and user controls offer the same metrics under partly different names.
-template <class M, class LinesResult, class NameResult>
-std::vector<MetricCase> ClassLikeCases(const std::string& p, void (M::*set_name)(std::string),
-                                       const char* lines_name, LinesResult (M::*lines)() const,
-                                       const char* name_name, NameResult (M::*name)() const) {
-    namespace a = analysis;
-    auto m = [&p, set_name](auto method) { return MethodCall(p, set_name, method); };
+std::vector<MetricCase> ClassCases(const std::string& p) {
     return {
-        {lines_name, "CountTotalLines", [p] { Keep(a::CountTotalLines(p, true)); }, m(lines)},
-        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, true)); },
-         m(&M::GetCommentedLines)},
-        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, true)); },
-         m(&M::GetBlankLines)},
-        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
-         [p] { Keep(a::CountVariableDeclarations(p, true)); }, m(&M::GetTotalVariableDeclarations)},
-        {name_name, "ReadAttributeName", [p] { Keep(a::ReadAttributeName(p)); }, m(name)},
-        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
-         m(&M::GetTotalFunctions)},
-        {"GetPrivateFunctions", "CountPrivateProcedures",
-         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&M::GetPrivateFunctions)},
-        {"TotalGetProperties", "CountPropertyGets", [p] { Keep(a::CountPropertyGets(p)); },
-         m(&M::TotalGetProperties)},
-        {"TotalLetProperties", "CountPropertyLets", [p] { Keep(a::CountPropertyLets(p)); },
-         m(&M::TotalLetProperties)},
-        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
-         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&M::GetTotalEnumDeclarations)},
-        {"GetTotalTypesDeclarations", "CountTypeDeclarations",
-         [p] { Keep(a::CountTypeDeclarations(p)); }, m(&M::GetTotalTypesDeclarations)},
-        {"GetTotalEventsDefined", "CountEventDeclarations",
-         [p] { Keep(a::CountEventDeclarations(p)); }, m(&M::GetTotalEventsDefined)},
-        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
-         m(&M::GetTotalSubDeclared)},
-        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
-         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&M::GetTotalFunctionsDeclared)},
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalLinesInClass),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetCommentedLines),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetBlankLines),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalVariableDeclarations),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetVBClassName),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalFunctions),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetPrivateFunctions),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, TotalGetProperties),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, TotalLetProperties),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalEnumDeclarations),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalTypesDeclarations),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalEventsDefined),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalSubDeclared),
+        LARKSPAN_METRIC_CASE(kClass, ProjectClass, SetClassName, GetTotalFunctionsDeclared),
     };
 }
 
 std::vector<MetricCase> ModuleCases(const std::string& p) {
-    using M = ProjectModule;
-    namespace a = analysis;
-    auto m = [&p](auto method) { return MethodCall(p, &M::SetModuleName, method); };
     return {
-        {"GetTotalLinesInModule", "CountTotalLines", [p] { Keep(a::CountTotalLines(p, false)); },
-         m(&M::GetTotalLinesInModule)},
-        {"GetCommentedLines", "CountCommentLines", [p] { Keep(a::CountCommentLines(p, false)); },
-         m(&M::GetCommentedLines)},
-        {"GetBlankLines", "CountBlankLines", [p] { Keep(a::CountBlankLines(p, false)); },
-         m(&M::GetBlankLines)},
-        {"GetTotalVariableDeclarations", "CountVariableDeclarations",
-         [p] { Keep(a::CountVariableDeclarations(p, false)); },
-         m(&M::GetTotalVariableDeclarations)},
-        {"GetVBModuleName", "ReadAttributeName", [p] { Keep(a::ReadAttributeName(p)); },
-         m(&M::GetVBModuleName)},
-        {"GetTotalFunctions", "CountPublicProcedures", [p] { Keep(a::CountPublicProcedures(p)); },
-         m(&M::GetTotalFunctions)},
-        {"GetPrivateFunctions", "CountPrivateProcedures",
-         [p] { Keep(a::CountPrivateProcedures(p)); }, m(&M::GetPrivateFunctions)},
-        {"GetTotalEnumDeclarations", "CountEnumDeclarations",
-         [p] { Keep(a::CountEnumDeclarations(p)); }, m(&M::GetTotalEnumDeclarations)},
-        {"GetTotalSubDeclared", "CountDeclaredSubs", [p] { Keep(a::CountDeclaredSubs(p)); },
-         m(&M::GetTotalSubDeclared)},
-        {"GetTotalFunctionsDeclared", "CountDeclaredFunctions",
-         [p] { Keep(a::CountDeclaredFunctions(p)); }, m(&M::GetTotalFunctionsDeclared)},
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalLinesInModule),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetCommentedLines),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetBlankLines),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalVariableDeclarations),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetVBModuleName),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalFunctions),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetPrivateFunctions),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalEnumDeclarations),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalSubDeclared),
+        LARKSPAN_METRIC_CASE(kModule, ProjectModule, SetModuleName, GetTotalFunctionsDeclared),
     };
 }
+
+std::vector<MetricCase> ControlCases(const std::string& p) {
+    return {
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetTotalLinesInControl),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetCommentedLines),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetBlankLines),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName,
+                             GetTotalVariableDeclarations),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetVBControlName),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetTotalFunctions),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetPrivateFunctions),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, TotalGetProperties),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, TotalLetProperties),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName,
+                             GetTotalEnumDeclarations),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName,
+                             GetTotalTypesDeclarations),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetTotalEventsDefined),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName, GetTotalSubDeclared),
+        LARKSPAN_METRIC_CASE(kUserControl, ProjectControl, SetControlName,
+                             GetTotalFunctionsDeclared),
+    };
+}
+
+#undef LARKSPAN_METRIC_CASE
 
 std::vector<MetricCase> CasesFor(FileKind kind, const std::string& path) {
     switch (kind) {
         case FileKind::kForm:
             return FormCases(path);
         case FileKind::kClass:
-            return ClassLikeCases(path, &ProjectClass::SetClassName, "GetTotalLinesInClass",
-                                  &ProjectClass::GetTotalLinesInClass, "GetVBClassName",
-                                  &ProjectClass::GetVBClassName);
+            return ClassCases(path);
         case FileKind::kModule:
             return ModuleCases(path);
         case FileKind::kUserControl:
-            return ClassLikeCases(path, &ProjectControl::SetControlName, "GetTotalLinesInControl",
-                                  &ProjectControl::GetTotalLinesInControl, "GetVBControlName",
-                                  &ProjectControl::GetVBControlName);
+            return ControlCases(path);
     }
     return {};
 }
@@ -381,7 +369,13 @@ int Main(int argc, char** argv) {
         "linearity/CountVariableDeclarations", [sweep_file](benchmark::State& state) {
             const MemberFile& file = sweep_file(state);
             Measure(
-                state, [&file] { Keep(analysis::CountVariableDeclarations(file.path, false)); },
+                state,
+                [&file] {
+                    Keep(analysis::RunMetric<MemberKind::kModule,
+                                             analysis::MetricOfMethod(
+                                                 MemberKind::kModule,
+                                                 "GetTotalVariableDeclarations")>(file.path));
+                },
                 file.bytes, file.lines);
             state.SetComplexityN(file.lines);
         });

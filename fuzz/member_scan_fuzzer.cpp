@@ -78,17 +78,6 @@ bool SameOutcome(const Outcome<T>& a, const Outcome<T>& b) {
            x.description() == y.description();
 }
 
-// Runs a separate routine and keeps its value (widened to the fused type)
-// or its error.
-template <class T, class Routine>
-Outcome<T> Separate(Routine routine) {
-    try {
-        return Outcome<T>(std::in_place_index<0>, T(routine()));
-    } catch (const larkspan::Error& error) {
-        return error;
-    }
-}
-
 template <class T>
 void CheckOutcome(const Outcome<T>& outcome, const std::string& what) {
     if (auto* error = std::get_if<larkspan::Error>(&outcome)) {
@@ -105,96 +94,31 @@ void Expect(const Outcome<T>& fused, const Outcome<T>& separate, const std::stri
                what + ": fused " + Describe(fused) + ", separate " + Describe(separate));
 }
 
-template <class T>
-void ExpectOptional(const std::optional<Outcome<T>>& fused, bool present,
-                    const Outcome<T>& separate, const std::string& what) {
-    FUZZ_CHECK(fused.has_value() == present, what + ": present for the wrong kinds");
-    if (present) Expect(*fused, separate, what);
+// Every metric of two scans of one member, row by row of the metric table.
+void ExpectSame(const MemberMetrics& fused, const MemberMetrics& other, const std::string& what) {
+    analysis::ForEachMetricIndex([&](auto index) {
+        const auto* a = analysis::FieldOf<index>(fused);
+        const auto* b = analysis::FieldOf<index>(other);
+        const std::string metric = what + " " + std::string(analysis::kMetric<index>.key);
+        FUZZ_CHECK((a != nullptr) == analysis::kMetric<index>.Has(fused.kind),
+                   metric + ": present for the wrong kinds");
+        FUZZ_CHECK((a != nullptr) == (b != nullptr), metric + ": present in one scan only");
+        if (a != nullptr && b != nullptr) Expect(*a, *b, metric);
+    });
 }
 
 // The fused scan against each separate routine.
 void CompareWithSeparate(MemberKind kind, const std::string& path, const MemberMetrics& fused) {
-    const std::string k = KindName(kind);
-    const bool form = kind == MemberKind::kForm;
-    const bool module = kind == MemberKind::kModule;
-    const bool properties = !form && !module;
-    const bool header = analysis::HasDesignerHeader(kind);
-    using I = std::int32_t;
-
-    FUZZ_CHECK(fused.kind == kind, k + ": kind");
-    Expect(fused.declared_name, Separate<std::string>([&] {
-               return form ? analysis::ReadFormName(path) : analysis::ReadAttributeName(path);
-           }),
-           k + " declared name");
-    Expect(fused.total_lines, Separate<I>([&] { return analysis::CountTotalLines(path, header); }),
-           k + " total lines");
-    Expect(fused.comment_lines,
-           Separate<I>([&] { return analysis::CountCommentLines(path, header); }),
-           k + " comment lines");
-    Expect(fused.blank_lines, Separate<I>([&] { return analysis::CountBlankLines(path, header); }),
-           k + " blank lines");
-    Expect(fused.variables,
-           Separate<I>([&] { return analysis::CountVariableDeclarations(path, header); }),
-           k + " variables");
-    Expect(fused.public_procedures,
-           Separate<I>([&] { return analysis::CountPublicProcedures(path); }),
-           k + " public procedures");
-    Expect(fused.private_procedures,
-           Separate<I>([&] { return analysis::CountPrivateProcedures(path); }),
-           k + " private procedures");
-    ExpectOptional(fused.property_gets, properties,
-                   Separate<I>([&] { return analysis::CountPropertyGets(path); }),
-                   k + " property gets");
-    ExpectOptional(fused.property_lets, properties,
-                   Separate<I>([&] { return analysis::CountPropertyLets(path); }),
-                   k + " property lets");
-    Expect(fused.enums, Separate<I>([&] { return analysis::CountEnumDeclarations(path); }),
-           k + " enums");
-    ExpectOptional(fused.types, !module,
-                   Separate<I>([&] { return analysis::CountTypeDeclarations(path); }),
-                   k + " types");
-    ExpectOptional(fused.events, properties,
-                   Separate<I>([&] { return analysis::CountEventDeclarations(path); }),
-                   k + " events");
-    Expect(fused.declared_subs, Separate<I>([&] { return analysis::CountDeclaredSubs(path); }),
-           k + " declared subs");
-    Expect(fused.declared_functions,
-           Separate<I>([&] { return analysis::CountDeclaredFunctions(path); }),
-           k + " declared functions");
-    ExpectOptional(fused.controls, form, Separate<I>([&] { return analysis::CountControls(path); }),
-                   k + " controls");
-    ExpectOptional(fused.menus, form, Separate<I>([&] { return analysis::CountMenus(path); }),
-                   k + " menus");
-    ExpectOptional(fused.components, form,
-                   Separate<StringArray>([&] { return analysis::ListFormObjects(path); }),
-                   k + " components");
+    FUZZ_CHECK(fused.kind == kind, std::string(KindName(kind)) + ": kind");
+    ExpectSame(fused, analysis::ScanSeparately(kind, path), KindName(kind));
 }
 
 // The fused scan of the file against the fused rules over the same bytes in
 // memory: the reader splits lines exactly as the in-memory source does.
 void CompareWithMemory(MemberKind kind, std::string_view bytes, const MemberMetrics& on_file) {
     analysis::MemoryLines lines(bytes);
-    const MemberMetrics in_memory = analysis::ScanLines(kind, lines);
-    const std::string k = std::string(KindName(kind)) + " in memory";
-    Expect(on_file.declared_name, in_memory.declared_name, k + " declared name");
-    Expect(on_file.total_lines, in_memory.total_lines, k + " total lines");
-    Expect(on_file.comment_lines, in_memory.comment_lines, k + " comment lines");
-    Expect(on_file.blank_lines, in_memory.blank_lines, k + " blank lines");
-    Expect(on_file.variables, in_memory.variables, k + " variables");
-    Expect(on_file.public_procedures, in_memory.public_procedures, k + " public procedures");
-    Expect(on_file.private_procedures, in_memory.private_procedures, k + " private procedures");
-    Expect(on_file.enums, in_memory.enums, k + " enums");
-    Expect(on_file.declared_subs, in_memory.declared_subs, k + " declared subs");
-    Expect(on_file.declared_functions, in_memory.declared_functions, k + " declared functions");
-    if (on_file.property_gets)
-        Expect(*on_file.property_gets, *in_memory.property_gets, k + " gets");
-    if (on_file.property_lets)
-        Expect(*on_file.property_lets, *in_memory.property_lets, k + " lets");
-    if (on_file.types) Expect(*on_file.types, *in_memory.types, k + " types");
-    if (on_file.events) Expect(*on_file.events, *in_memory.events, k + " events");
-    if (on_file.controls) Expect(*on_file.controls, *in_memory.controls, k + " controls");
-    if (on_file.menus) Expect(*on_file.menus, *in_memory.menus, k + " menus");
-    if (on_file.components) Expect(*on_file.components, *in_memory.components, k + " components");
+    ExpectSame(on_file, analysis::ScanLines(kind, lines),
+               std::string(KindName(kind)) + " in memory");
 }
 
 // What must hold between the metrics of one scan.

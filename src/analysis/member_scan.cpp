@@ -8,32 +8,11 @@ namespace larkspan {
 namespace analysis {
 
 MemberMetrics FailedMetrics(MemberKind kind, const Error& error) {
-    const bool form = kind == MemberKind::kForm;
-    const bool module = kind == MemberKind::kModule;
-    const bool has_properties = !form && !module;
     MemberMetrics metrics;
     metrics.kind = kind;
-    metrics.declared_name = error;
-    metrics.total_lines = error;
-    metrics.comment_lines = error;
-    metrics.blank_lines = error;
-    metrics.variables = error;
-    metrics.public_procedures = error;
-    metrics.private_procedures = error;
-    if (has_properties) {
-        metrics.property_gets = error;
-        metrics.property_lets = error;
-        metrics.events = error;
-    }
-    metrics.enums = error;
-    if (!module) metrics.types = error;
-    metrics.declared_subs = error;
-    metrics.declared_functions = error;
-    if (form) {
-        metrics.controls = error;
-        metrics.menus = error;
-        metrics.components = error;
-    }
+    ForEachMetricIndex([&](auto index) {
+        if (kMetric<index>.Has(kind)) SetField<index>(metrics, error);
+    });
     return metrics;
 }
 

@@ -1,45 +1,36 @@
-// The scanning routines behind every member metric. Each opens the file at
-// the given path, runs one rule over its lines, closes the file and returns;
-// errors are thrown as larkspan::Error. ScanMember (larkspan/metrics.h) runs
-// the same rules over one read.
+// The separate routines behind the member methods: each opens the file at
+// the given path, runs the rule of one row of the metric table over its
+// lines, closes the file and returns the rule's result; errors are thrown as
+// larkspan::Error. ScanMember (larkspan/metrics.h) runs the same rules over
+// one read.
+//
+//   std::int16_t subs = RunMetric<MemberKind::kClass, 12>("classes/clsOrder.cls");
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
+#include "analysis/metric_table.h"
+#include "analysis/rule_runner.h"
 #include "larkspan/metrics.h"
-#include "larkspan/string_array.h"
+#include "platform/text_reader.h"
 
 namespace larkspan::analysis {
 
-// Header kinds: forms, classes and user controls have a designer header;
-// standard modules do not.
-bool HasDesignerHeader(MemberKind kind);
+// The rule is made once the file is open (the text rules need to know how
+// the reader decodes).
+template <MemberKind kKind, std::size_t kIndex>
+typename RuleOf<kKind, kIndex>::Result RunMetric(const std::string& path) {
+    static_assert(kMetric<kIndex>.Has(kKind), "the kind has no such metric");
+    platform::TextReader reader(path);
+    auto rule = MakeRule<kKind, kIndex>(reader.Decoded());
+    auto result = RunRule(reader, rule);
+    reader.Close();
+    return result;
+}
 
-// Line metrics (after the header skip).
-std::int32_t CountTotalLines(const std::string& path, bool has_designer_header);
-std::int32_t CountCommentLines(const std::string& path, bool has_designer_header);
-std::int32_t CountBlankLines(const std::string& path, bool has_designer_header);
-
-// Procedure counters (whole file).
-std::int16_t CountPublicProcedures(const std::string& path);
-std::int16_t CountPrivateProcedures(const std::string& path);
-std::int16_t CountPropertyGets(const std::string& path);
-std::int16_t CountPropertyLets(const std::string& path);
-
-// Declaration counters.
-std::int32_t CountVariableDeclarations(const std::string& path, bool has_designer_header);
-std::int16_t CountEnumDeclarations(const std::string& path);
-std::int16_t CountTypeDeclarations(const std::string& path);
-std::int16_t CountEventDeclarations(const std::string& path);
-std::int16_t CountDeclaredSubs(const std::string& path);
-std::int16_t CountDeclaredFunctions(const std::string& path);
-
-// Names and form structure.
-std::string ReadFormName(const std::string& path);       // "Begin VB.Form" / "Begin VB.MDIForm"
-std::string ReadAttributeName(const std::string& path);  // "Attribute VB_Name"
-std::int16_t CountControls(const std::string& path);
-std::int16_t CountMenus(const std::string& path);
-StringArray ListFormObjects(const std::string& path);
+// Every metric of the kind, each from a read of the file of its own: what
+// the member methods give one at a time, in the shape of the fused scan.
+MemberMetrics ScanSeparately(MemberKind kind, const std::string& path);
 
 }  // namespace larkspan::analysis

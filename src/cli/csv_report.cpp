@@ -8,7 +8,7 @@ namespace {
 
 // project, kind, key, name, the metrics, error.
 constexpr std::size_t kFixedColumns = 4;
-constexpr std::size_t kColumnCount = kFixedColumns + kMetricColumns.size() + 1;
+constexpr std::size_t kColumnCount = kFixedColumns + kMetricInfo.size() + 1;
 
 std::string ErrorCode(const Error& error) {
     std::string code = "E";
@@ -53,7 +53,7 @@ std::string CsvField(std::string_view text) {
 
 void CsvPrinter::Begin(ReportWriter& out) {
     std::vector<std::string> header = {"project", "kind", "key", "name"};
-    for (const MetricColumn& column : kMetricColumns) header.emplace_back(column.key);
+    for (const MetricInfo& column : kMetricInfo) header.emplace_back(column.key);
     header.emplace_back("error");
     std::string row;
     AppendRow(row, header);
@@ -89,7 +89,7 @@ ProjectPart CsvPrinter::Render(ProjectReport report) const {
             fields.push_back(member.name);
             // The error column names each distinct error of the row's metrics.
             std::vector<std::string> errors;
-            for (std::size_t column = 0; column < kMetricColumns.size(); ++column) {
+            for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
                 const MetricCell cell = Metric(member.metrics, column);
                 fields.push_back(CellText(cell, ";", ErrorCode));
                 if (const Error* error = CellError(cell)) {

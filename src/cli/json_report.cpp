@@ -44,10 +44,10 @@ Json CellJson(const MetricCell& cell) {
 template <class Json>
 Json MemberJson(const MemberReport& member) {
     Json metrics = Json::object();
-    for (std::size_t column = 0; column < kMetricColumns.size(); ++column) {
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
         MetricCell cell = Metric(member.metrics, column);
         if (std::holds_alternative<std::monostate>(cell)) continue;
-        metrics[std::string(kMetricColumns[column].key)] = CellJson<Json>(cell);
+        metrics[std::string(kMetricInfo[column].key)] = CellJson<Json>(cell);
     }
     Json json = Json::object();
     json["key"] = member.key;

@@ -8,6 +8,7 @@
 #include "larkspan/members.h"
 #include "larkspan/project.h"
 #include "platform/text_decoding.h"
+#include "project/setting_table.h"
 
 namespace larkspan::cli {
 namespace {
@@ -22,56 +23,14 @@ Outcome<T> Capture(Reader&& read) {
     }
 }
 
-using TextReaderFn = std::string (ProjectBasics::*)() const;
-using NumberReaderFn = std::int16_t (ProjectBasics::*)() const;
-
-struct SettingReader {
-    std::string_view key;
-    std::string_view label;
-    TextReaderFn text = nullptr;
-    NumberReaderFn number = nullptr;
-};
-
-// The settings in report order ("type" first).
-const std::array<SettingReader, 23> kSettingReaders = {{
-    {"type", "Type", &ProjectBasics::ProjectType, nullptr},
-    {"title", "Title", &ProjectBasics::GetProjectTitle, nullptr},
-    {"name", "Name", &ProjectBasics::GetProjectName, nullptr},
-    {"startup", "Startup", &ProjectBasics::GetStartUp, nullptr},
-    {"help_file", "Help file", &ProjectBasics::GetHelpFile, nullptr},
-    {"description", "Description", &ProjectBasics::GetProjectDescription, nullptr},
-    {"version_company_name", "Company name", &ProjectBasics::GetVersionCompanyName, nullptr},
-    {"version_file_description", "File description", &ProjectBasics::GetVersionFileDescription,
-     nullptr},
-    {"version_legal_copyright", "Legal copyright", &ProjectBasics::GetVersionLegalCopyright,
-     nullptr},
-    {"version_legal_trademarks", "Legal trademarks", &ProjectBasics::GetVersionLegalTrademarks,
-     nullptr},
-    {"version_product_name", "Product name", &ProjectBasics::GetVersionProductName, nullptr},
-    {"icon_form", "Icon form", &ProjectBasics::GetIconForm, nullptr},
-    {"exe_name32", "Exe name", &ProjectBasics::GetExeName32, nullptr},
-    {"compatible_exe32", "Compatible exe", &ProjectBasics::GetCompatibleEXE32, nullptr},
-    {"major_version", "Major version", nullptr, &ProjectBasics::GetMajorVersion},
-    {"minor_version", "Minor version", nullptr, &ProjectBasics::GetMinorVersion},
-    {"revision_version", "Revision version", nullptr, &ProjectBasics::GetRevisionVersion},
-    {"auto_increment_version", "Auto increment version", nullptr,
-     &ProjectBasics::GetAutoIncrementVersion},
-    {"optimization_type", "Optimization type", nullptr, &ProjectBasics::GetOptimizationType},
-    {"compilation_type", "Compilation type", nullptr, &ProjectBasics::GetCompilationType},
-    {"max_number_of_threads", "Max number of threads", nullptr,
-     &ProjectBasics::GetMaxNumberOfThreads},
-    {"thread_per_object", "Thread per object", nullptr, &ProjectBasics::GetThreadPerObject},
-    {"threading_model", "Threading model", nullptr, &ProjectBasics::GetThreadingModel},
-}};
-
-std::vector<Setting> ReadSettings(const ProjectBasics& project) {
+std::vector<Setting> ReadSettings(const ProjectBasics& basics) {
     std::vector<Setting> settings;
-    settings.reserve(kSettingReaders.size());
-    for (const SettingReader& reader : kSettingReaders) {
-        Setting setting{reader.key, reader.label};
+    settings.reserve(project::kSettings.size());
+    for (const project::SettingRow& row : project::kSettings) {
+        Setting setting{row.key, row.label};
         setting.value = Capture<SettingValue>([&]() -> SettingValue {
-            if (reader.text != nullptr) return (project.*reader.text)();
-            return std::int32_t{(project.*reader.number)()};
+            if (row.type == project::SettingType::kText) return (basics.*row.text)();
+            return std::int32_t{(basics.*row.number)()};
         });
         settings.push_back(std::move(setting));
     }
@@ -197,51 +156,25 @@ std::string_view CollectionTitle(MemberKind kind) {
     return "User controls";
 }
 
-MetricCell Metric(const MemberMetrics& m, std::size_t column) {
-    if (column >= kMetricColumns.size() || !KindHasMetric(m.kind, kMetricColumns[column]))
-        return std::monostate{};
-    auto optional = [](const auto& value) -> MetricCell {
-        if (!value) return std::monostate{};
-        return &*value;
-    };
-    switch (column) {
-        case 0:
-            return &m.declared_name;
-        case 1:
-            return &m.total_lines;
-        case 2:
-            return &m.comment_lines;
-        case 3:
-            return &m.blank_lines;
-        case 4:
-            return &m.variables;
-        case 5:
-            return &m.public_procedures;
-        case 6:
-            return &m.private_procedures;
-        case 7:
-            return optional(m.property_gets);
-        case 8:
-            return optional(m.property_lets);
-        case 9:
-            return &m.enums;
-        case 10:
-            return optional(m.types);
-        case 11:
-            return optional(m.events);
-        case 12:
-            return &m.declared_subs;
-        case 13:
-            return &m.declared_functions;
-        case 14:
-            return optional(m.controls);
-        case 15:
-            return optional(m.menus);
-        case 16:
-            return optional(m.components);
-        default:
-            return std::monostate{};
-    }
+namespace {
+
+template <std::size_t kIndex>
+MetricCell CellAt(const MemberMetrics& metrics) {
+    if (!analysis::kMetric<kIndex>.Has(metrics.kind)) return std::monostate{};
+    if (const auto* field = analysis::FieldOf<kIndex>(metrics)) return field;
+    return std::monostate{};
+}
+
+constexpr auto kCellReaders = []<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    return std::array<MetricCell (*)(const MemberMetrics&), sizeof...(kIndex)>{&CellAt<kIndex>...};
+}
+(std::make_index_sequence<analysis::kMetricCount>{});
+
+}  // namespace
+
+MetricCell Metric(const MemberMetrics& metrics, std::size_t column) {
+    if (column >= kCellReaders.size()) return std::monostate{};
+    return kCellReaders[column](metrics);
 }
 
 std::string CellText(const MetricCell& cell, std::string_view separator,
@@ -298,7 +231,7 @@ std::size_t CountErrors(const ProjectReport& report) {
             continue;
         }
         for (const MemberReport& member : *members)
-            for (std::size_t column = 0; column < kMetricColumns.size(); ++column)
+            for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
                 if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
     }
     return errors;

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/metric_table.h"
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
 #include "larkspan/string_array.h"
@@ -73,49 +74,10 @@ std::string_view CollectionTitle(MemberKind kind);  // "Forms", "Classes", ...
 
 // --- Metrics ----------------------------------------------------------------
 
-enum class MetricType { kText, kCount, kList };
-
-struct MetricColumn {
-    std::string_view key;      // JSON and CSV name
-    std::string_view heading;  // text table heading
-    MetricType type;
-    unsigned kinds;  // bit per MemberKind that has the metric
-};
-
-inline constexpr unsigned KindBit(MemberKind kind) {
-    return 1u << static_cast<unsigned>(kind);
-}
-
-inline constexpr unsigned kAllKinds = 0xFu;
-inline constexpr unsigned kFormsOnly = KindBit(MemberKind::kForm);
-inline constexpr unsigned kWithProperties =
-    KindBit(MemberKind::kClass) | KindBit(MemberKind::kUserControl);
-inline constexpr unsigned kNotModules = kAllKinds & ~KindBit(MemberKind::kModule);
-
-// Every metric of the report, in report order.
-inline constexpr std::array<MetricColumn, 17> kMetricColumns = {{
-    {"declared_name", "Declared name", MetricType::kText, kAllKinds},
-    {"total_lines", "Lines", MetricType::kCount, kAllKinds},
-    {"comment_lines", "Comments", MetricType::kCount, kAllKinds},
-    {"blank_lines", "Blanks", MetricType::kCount, kAllKinds},
-    {"variables", "Variables", MetricType::kCount, kAllKinds},
-    {"public_procedures", "Public", MetricType::kCount, kAllKinds},
-    {"private_procedures", "Private", MetricType::kCount, kAllKinds},
-    {"property_gets", "Gets", MetricType::kCount, kWithProperties},
-    {"property_lets", "Lets", MetricType::kCount, kWithProperties},
-    {"enums", "Enums", MetricType::kCount, kAllKinds},
-    {"types", "Types", MetricType::kCount, kNotModules},
-    {"events", "Events", MetricType::kCount, kWithProperties},
-    {"declared_subs", "Decl subs", MetricType::kCount, kAllKinds},
-    {"declared_functions", "Decl functions", MetricType::kCount, kAllKinds},
-    {"controls", "Controls", MetricType::kCount, kFormsOnly},
-    {"menus", "Menus", MetricType::kCount, kFormsOnly},
-    {"components", "Components", MetricType::kList, kFormsOnly},
-}};
-
-inline constexpr bool KindHasMetric(MemberKind kind, const MetricColumn& column) {
-    return (column.kinds & KindBit(kind)) != 0;
-}
+// The metrics are the rows of the metric table (analysis/metric_table.h).
+using analysis::kMetricInfo;
+using analysis::MetricInfo;
+using analysis::MetricType;
 
 // One metric's outcome inside a MemberMetrics, or monostate when the member
 // does not carry it.

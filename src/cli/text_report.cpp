@@ -57,7 +57,7 @@ std::vector<std::string> MemberFailures(const MemberReport& member,
                    f.error->description() == error->description();
         });
         if (same == failures.end()) same = failures.insert(failures.end(), {error, {}});
-        same->metrics.push_back(kMetricColumns[column].key);
+        same->metrics.push_back(kMetricInfo[column].key);
     }
     std::vector<std::string> lines;
     for (const Failure& failure : failures) {
@@ -174,14 +174,14 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
     if (members.empty()) return;
 
     std::vector<std::size_t> columns;  // the metrics of this kind
-    for (std::size_t column = 0; column < kMetricColumns.size(); ++column)
-        if (KindHasMetric(collection.kind, kMetricColumns[column])) columns.push_back(column);
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (kMetricInfo[column].Has(collection.kind)) columns.push_back(column);
 
     std::vector<bool> numeric = {false, false};
     std::vector<std::string> heading = {"Key", "Name"};
     for (std::size_t column : columns) {
-        numeric.push_back(kMetricColumns[column].type == MetricType::kCount);
-        heading.emplace_back(kMetricColumns[column].heading);
+        numeric.push_back(kMetricInfo[column].type == MetricType::kCount);
+        heading.emplace_back(kMetricInfo[column].heading);
     }
     TextTable table(std::move(numeric));
     table.AddRow(std::move(heading));
@@ -209,7 +209,7 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
     label += ", " + Counted(errors, "error", "errors");
     std::vector<std::string> totals = {"Total", std::move(label)};
     for (std::size_t i = 0; i < columns.size(); ++i)
-        totals.push_back(kMetricColumns[columns[i]].type == MetricType::kCount
+        totals.push_back(kMetricInfo[columns[i]].type == MetricType::kCount
                              ? std::to_string(sums[i])
                              : std::string());
     table.AddRow(std::move(totals));

@@ -1,7 +1,12 @@
-// Each metric builds the member's path at the call and hands it to the rule
-// of src/analysis: nothing is read ahead or kept between calls.
+// Each metric builds the member's path at the call and runs the rule its
+// row of the metric table makes: nothing is read ahead or kept between
+// calls. A method is a forwarder to the row that names it, so a method the
+// table does not name does not compile.
 #include "larkspan/members.h"
 
+#include <type_traits>
+
+#include "analysis/member_scan.h"
 #include "analysis/routines.h"
 #include "larkspan/project.h"
 #include "platform/thread_state.h"
@@ -10,214 +15,123 @@ namespace larkspan {
 
 namespace {
 
-namespace rules = analysis;
-
 // The project directory of the thread's current project, read now, followed
 // by the name property: plain concatenation.
 std::string PathOfMember(const std::string& name) {
     return ProjectDirectory(platform::ThreadCurrentProjectPath()) + name;
 }
 
-constexpr bool kDesignerHeader = true;
-constexpr bool kNoDesignerHeader = false;
+// The method's result: the rule's, or a wider integer (a form reports four
+// 16-bit counts as Long), never a narrower one.
+template <class Method, MemberKind kKind, std::size_t kIndex>
+Method ReadMetric(const std::string& path) {
+    using Result = typename analysis::RuleOf<kKind, kIndex>::Result;
+    static_assert(std::is_same_v<Method, Result> ||
+                  (std::is_integral_v<Method> && std::is_integral_v<Result> &&
+                   sizeof(Method) >= sizeof(Result)));
+    return analysis::RunMetric<kKind, kIndex>(path);
+}
 
 }  // namespace
 
-// --- ProjectForm -----------------------------------------------------------
+#define LARKSPAN_METRIC_METHOD(Class, kind, Type, Method)                                         \
+    Type Class::Method() const {                                                                  \
+        return ReadMetric<Type, MemberKind::kind,                                                 \
+                          analysis::MetricOfMethod(MemberKind::kind, #Method)>(MemberFilePath()); \
+    }
+
+// --- ProjectForm --------------------------------------------------------------
 
 std::string ProjectForm::MemberFilePath() const {
     return PathOfMember(name_);
-}
-
-std::int32_t ProjectForm::GetTotalLinesInForm() const {
-    return rules::CountTotalLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectForm::GetCommentedLines() const {
-    return rules::CountCommentLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectForm::GetBlankLines() const {
-    return rules::CountBlankLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectForm::GetTotalVariableDeclarations() const {
-    return rules::CountVariableDeclarations(MemberFilePath(), kDesignerHeader);
-}
-std::string ProjectForm::GetVBFformName() const {
-    return rules::ReadFormName(MemberFilePath());
-}
-std::int16_t ProjectForm::GetTotalControls() const {
-    return rules::CountControls(MemberFilePath());
-}
-std::int16_t ProjectForm::GetTotalMenusUsed() const {
-    return rules::CountMenus(MemberFilePath());
-}
-std::int16_t ProjectForm::GetTotalFunctions() const {
-    return rules::CountPublicProcedures(MemberFilePath());
-}
-std::int16_t ProjectForm::GetPrivateFunctions() const {
-    return rules::CountPrivateProcedures(MemberFilePath());
-}
-StringArray ProjectForm::GetObjectsOfForm() const {
-    return rules::ListFormObjects(MemberFilePath());
-}
-// The form reports these four 16-bit counts as Long: a widening.
-std::int32_t ProjectForm::GetTotalEnumDeclarations() const {
-    return rules::CountEnumDeclarations(MemberFilePath());
-}
-std::int32_t ProjectForm::GetTotalTypesDeclarations() const {
-    return rules::CountTypeDeclarations(MemberFilePath());
-}
-std::int32_t ProjectForm::GetTotalSubDeclared() const {
-    return rules::CountDeclaredSubs(MemberFilePath());
-}
-std::int32_t ProjectForm::GetTotalFunctionsDeclared() const {
-    return rules::CountDeclaredFunctions(MemberFilePath());
 }
 MemberMetrics ProjectForm::ScanAll() const {
     return ScanMember(MemberKind::kForm, MemberFilePath());
 }
 
-// --- ProjectClass ----------------------------------------------------------
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalLinesInForm)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetCommentedLines)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetBlankLines)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalVariableDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::string, GetVBFformName)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int16_t, GetTotalControls)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int16_t, GetTotalMenusUsed)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int16_t, GetTotalFunctions)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int16_t, GetPrivateFunctions)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, StringArray, GetObjectsOfForm)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalEnumDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalTypesDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalSubDeclared)
+LARKSPAN_METRIC_METHOD(ProjectForm, kForm, std::int32_t, GetTotalFunctionsDeclared)
+
+// --- ProjectClass -------------------------------------------------------------
 
 std::string ProjectClass::MemberFilePath() const {
     return PathOfMember(name_);
-}
-
-std::int32_t ProjectClass::GetTotalLinesInClass() const {
-    return rules::CountTotalLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectClass::GetCommentedLines() const {
-    return rules::CountCommentLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectClass::GetBlankLines() const {
-    return rules::CountBlankLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectClass::GetTotalVariableDeclarations() const {
-    return rules::CountVariableDeclarations(MemberFilePath(), kDesignerHeader);
-}
-std::string ProjectClass::GetVBClassName() const {
-    return rules::ReadAttributeName(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalFunctions() const {
-    return rules::CountPublicProcedures(MemberFilePath());
-}
-std::int16_t ProjectClass::GetPrivateFunctions() const {
-    return rules::CountPrivateProcedures(MemberFilePath());
-}
-std::int16_t ProjectClass::TotalGetProperties() const {
-    return rules::CountPropertyGets(MemberFilePath());
-}
-std::int16_t ProjectClass::TotalLetProperties() const {
-    return rules::CountPropertyLets(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalEnumDeclarations() const {
-    return rules::CountEnumDeclarations(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalTypesDeclarations() const {
-    return rules::CountTypeDeclarations(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalEventsDefined() const {
-    return rules::CountEventDeclarations(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalSubDeclared() const {
-    return rules::CountDeclaredSubs(MemberFilePath());
-}
-std::int16_t ProjectClass::GetTotalFunctionsDeclared() const {
-    return rules::CountDeclaredFunctions(MemberFilePath());
 }
 MemberMetrics ProjectClass::ScanAll() const {
     return ScanMember(MemberKind::kClass, MemberFilePath());
 }
 
-// --- ProjectModule ---------------------------------------------------------
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int32_t, GetTotalLinesInClass)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int32_t, GetCommentedLines)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int32_t, GetBlankLines)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int32_t, GetTotalVariableDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::string, GetVBClassName)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalFunctions)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetPrivateFunctions)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, TotalGetProperties)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, TotalLetProperties)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalEnumDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalTypesDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalEventsDefined)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalSubDeclared)
+LARKSPAN_METRIC_METHOD(ProjectClass, kClass, std::int16_t, GetTotalFunctionsDeclared)
+
+// --- ProjectModule ------------------------------------------------------------
 
 std::string ProjectModule::MemberFilePath() const {
     return PathOfMember(name_);
-}
-
-std::int32_t ProjectModule::GetTotalLinesInModule() const {
-    return rules::CountTotalLines(MemberFilePath(), kNoDesignerHeader);
-}
-std::int32_t ProjectModule::GetCommentedLines() const {
-    return rules::CountCommentLines(MemberFilePath(), kNoDesignerHeader);
-}
-std::int32_t ProjectModule::GetBlankLines() const {
-    return rules::CountBlankLines(MemberFilePath(), kNoDesignerHeader);
-}
-std::int32_t ProjectModule::GetTotalVariableDeclarations() const {
-    return rules::CountVariableDeclarations(MemberFilePath(), kNoDesignerHeader);
-}
-std::string ProjectModule::GetVBModuleName() const {
-    return rules::ReadAttributeName(MemberFilePath());
-}
-std::int16_t ProjectModule::GetTotalFunctions() const {
-    return rules::CountPublicProcedures(MemberFilePath());
-}
-std::int16_t ProjectModule::GetPrivateFunctions() const {
-    return rules::CountPrivateProcedures(MemberFilePath());
-}
-std::int16_t ProjectModule::GetTotalEnumDeclarations() const {
-    return rules::CountEnumDeclarations(MemberFilePath());
-}
-std::int16_t ProjectModule::GetTotalSubDeclared() const {
-    return rules::CountDeclaredSubs(MemberFilePath());
-}
-std::int16_t ProjectModule::GetTotalFunctionsDeclared() const {
-    return rules::CountDeclaredFunctions(MemberFilePath());
 }
 MemberMetrics ProjectModule::ScanAll() const {
     return ScanMember(MemberKind::kModule, MemberFilePath());
 }
 
-// --- ProjectControl --------------------------------------------------------
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int32_t, GetTotalLinesInModule)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int32_t, GetCommentedLines)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int32_t, GetBlankLines)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int32_t, GetTotalVariableDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::string, GetVBModuleName)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int16_t, GetTotalFunctions)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int16_t, GetPrivateFunctions)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int16_t, GetTotalEnumDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int16_t, GetTotalSubDeclared)
+LARKSPAN_METRIC_METHOD(ProjectModule, kModule, std::int16_t, GetTotalFunctionsDeclared)
+
+// --- ProjectControl -----------------------------------------------------------
 
 std::string ProjectControl::MemberFilePath() const {
     return PathOfMember(name_);
 }
-
-std::int32_t ProjectControl::GetTotalLinesInControl() const {
-    return rules::CountTotalLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectControl::GetCommentedLines() const {
-    return rules::CountCommentLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectControl::GetBlankLines() const {
-    return rules::CountBlankLines(MemberFilePath(), kDesignerHeader);
-}
-std::int32_t ProjectControl::GetTotalVariableDeclarations() const {
-    return rules::CountVariableDeclarations(MemberFilePath(), kDesignerHeader);
-}
-std::string ProjectControl::GetVBControlName() const {
-    return rules::ReadAttributeName(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalFunctions() const {
-    return rules::CountPublicProcedures(MemberFilePath());
-}
-std::int16_t ProjectControl::GetPrivateFunctions() const {
-    return rules::CountPrivateProcedures(MemberFilePath());
-}
-std::int16_t ProjectControl::TotalGetProperties() const {
-    return rules::CountPropertyGets(MemberFilePath());
-}
-std::int16_t ProjectControl::TotalLetProperties() const {
-    return rules::CountPropertyLets(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalEnumDeclarations() const {
-    return rules::CountEnumDeclarations(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalTypesDeclarations() const {
-    return rules::CountTypeDeclarations(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalEventsDefined() const {
-    return rules::CountEventDeclarations(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalSubDeclared() const {
-    return rules::CountDeclaredSubs(MemberFilePath());
-}
-std::int16_t ProjectControl::GetTotalFunctionsDeclared() const {
-    return rules::CountDeclaredFunctions(MemberFilePath());
-}
 MemberMetrics ProjectControl::ScanAll() const {
     return ScanMember(MemberKind::kUserControl, MemberFilePath());
 }
+
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int32_t, GetTotalLinesInControl)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int32_t, GetCommentedLines)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int32_t, GetBlankLines)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int32_t, GetTotalVariableDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::string, GetVBControlName)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalFunctions)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetPrivateFunctions)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, TotalGetProperties)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, TotalLetProperties)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalEnumDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalTypesDeclarations)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalEventsDefined)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalSubDeclared)
+LARKSPAN_METRIC_METHOD(ProjectControl, kUserControl, std::int16_t, GetTotalFunctionsDeclared)
+
+#undef LARKSPAN_METRIC_METHOD
 
 }  // namespace larkspan

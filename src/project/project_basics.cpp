@@ -6,6 +6,7 @@
 #include "platform/text_reader.h"
 #include "platform/thread_state.h"
 #include "project/lists.h"
+#include "project/setting_table.h"
 #include "project/settings.h"
 
 namespace larkspan {
@@ -45,41 +46,45 @@ std::string ProjectBasics::ProjectType() const {
     return project::ProjectTypeOfFirstLine(reader.ReadLine());
 }
 
-#define LARKSPAN_TEXT_SETTING(method, key)                                       \
-    std::string ProjectBasics::method() const {                                  \
-        CheckPathSet();                                                          \
-        auto value = project::ReadTextSetting(project_text_, key);               \
-        return value ? platform::DecodeText(*value, project_text_is_utf8_) : ""; \
+// Each reader is a forwarder to its row of the settings table, which gives
+// the key of its line in the project text.
+#define LARKSPAN_TEXT_SETTING(method)                                                         \
+    std::string ProjectBasics::method() const {                                               \
+        constexpr std::string_view key = project::SettingOf(&ProjectBasics::method).file_key; \
+        CheckPathSet();                                                                       \
+        auto value = project::ReadTextSetting(project_text_, key);                            \
+        return value ? platform::DecodeText(*value, project_text_is_utf8_) : "";              \
     }
-#define LARKSPAN_NUMERIC_SETTING(method, key)                   \
-    std::int16_t ProjectBasics::method() const {                \
-        CheckPathSet();                                         \
-        return project::ReadNumericSetting(project_text_, key); \
+#define LARKSPAN_NUMERIC_SETTING(method)                                                      \
+    std::int16_t ProjectBasics::method() const {                                              \
+        constexpr std::string_view key = project::SettingOf(&ProjectBasics::method).file_key; \
+        CheckPathSet();                                                                       \
+        return project::ReadNumericSetting(project_text_, key);                               \
     }
 
-LARKSPAN_TEXT_SETTING(GetProjectTitle, "Title=")
-LARKSPAN_TEXT_SETTING(GetProjectName, "Name=")
-LARKSPAN_TEXT_SETTING(GetStartUp, "Startup=")
-LARKSPAN_TEXT_SETTING(GetHelpFile, "HelpFile=")
-LARKSPAN_TEXT_SETTING(GetProjectDescription, "Description=")
-LARKSPAN_TEXT_SETTING(GetVersionCompanyName, "VersionCompanyName=")
-LARKSPAN_TEXT_SETTING(GetVersionFileDescription, "VersionFileDescription=")
-LARKSPAN_TEXT_SETTING(GetVersionLegalCopyright, "VersionLegalCopyright=")
-LARKSPAN_TEXT_SETTING(GetVersionLegalTrademarks, "VersionLegalTrademarks=")
-LARKSPAN_TEXT_SETTING(GetVersionProductName, "VersionProductName=")
-LARKSPAN_TEXT_SETTING(GetIconForm, "IconForm=")
-LARKSPAN_TEXT_SETTING(GetExeName32, "ExeName32=")
-LARKSPAN_TEXT_SETTING(GetCompatibleEXE32, "CompatibleEXE32=")
+LARKSPAN_TEXT_SETTING(GetProjectTitle)
+LARKSPAN_TEXT_SETTING(GetProjectName)
+LARKSPAN_TEXT_SETTING(GetStartUp)
+LARKSPAN_TEXT_SETTING(GetHelpFile)
+LARKSPAN_TEXT_SETTING(GetProjectDescription)
+LARKSPAN_TEXT_SETTING(GetVersionCompanyName)
+LARKSPAN_TEXT_SETTING(GetVersionFileDescription)
+LARKSPAN_TEXT_SETTING(GetVersionLegalCopyright)
+LARKSPAN_TEXT_SETTING(GetVersionLegalTrademarks)
+LARKSPAN_TEXT_SETTING(GetVersionProductName)
+LARKSPAN_TEXT_SETTING(GetIconForm)
+LARKSPAN_TEXT_SETTING(GetExeName32)
+LARKSPAN_TEXT_SETTING(GetCompatibleEXE32)
 
-LARKSPAN_NUMERIC_SETTING(GetMajorVersion, "MajorVer=")
-LARKSPAN_NUMERIC_SETTING(GetMinorVersion, "MinorVer=")
-LARKSPAN_NUMERIC_SETTING(GetRevisionVersion, "RevisionVer=")
-LARKSPAN_NUMERIC_SETTING(GetAutoIncrementVersion, "AutoIncrementVer=")
-LARKSPAN_NUMERIC_SETTING(GetOptimizationType, "OptimizationType=")
-LARKSPAN_NUMERIC_SETTING(GetCompilationType, "CompilationType=")
-LARKSPAN_NUMERIC_SETTING(GetMaxNumberOfThreads, "MaxNumberOfThreads=")
-LARKSPAN_NUMERIC_SETTING(GetThreadPerObject, "ThreadPerObject=")
-LARKSPAN_NUMERIC_SETTING(GetThreadingModel, "ThreadingModel=")
+LARKSPAN_NUMERIC_SETTING(GetMajorVersion)
+LARKSPAN_NUMERIC_SETTING(GetMinorVersion)
+LARKSPAN_NUMERIC_SETTING(GetRevisionVersion)
+LARKSPAN_NUMERIC_SETTING(GetAutoIncrementVersion)
+LARKSPAN_NUMERIC_SETTING(GetOptimizationType)
+LARKSPAN_NUMERIC_SETTING(GetCompilationType)
+LARKSPAN_NUMERIC_SETTING(GetMaxNumberOfThreads)
+LARKSPAN_NUMERIC_SETTING(GetThreadPerObject)
+LARKSPAN_NUMERIC_SETTING(GetThreadingModel)
 
 #undef LARKSPAN_TEXT_SETTING
 #undef LARKSPAN_NUMERIC_SETTING

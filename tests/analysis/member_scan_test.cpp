@@ -52,7 +52,7 @@ Outcome<typename Rule::Result> RunAlone(const SourceFactory& make_source, Args..
 std::vector<std::string> SeparateMetrics(MemberKind kind, const SourceFactory& make) {
     const bool form = kind == MemberKind::kForm;
     const bool module = kind == MemberKind::kModule;
-    const bool header = HasDesignerHeader(kind);
+    const bool header = KindHasDesignerHeader(kind);
     std::vector<std::string> out = {
         "name=" + (form ? Show(RunAlone<FormNameRule>(make, false))
                         : Show(RunAlone<AttributeNameRule>(make, false))),
@@ -235,36 +235,39 @@ TEST(ScanMember, AnOpenFailureIsEveryMetricsError) {
     EXPECT_EQ(Show(ScanMember(MemberKind::kForm, dir.path().string()).total_lines), "error 75");
 }
 
+// The row of a metric key (a key the table lacks does not compile).
+consteval std::size_t Row(std::string_view key) {
+    std::size_t found = kMetricCount;
+    std::size_t index = 0;
+    ForEachMetric([&](const auto& row) {
+        if (row.key == key) found = index;
+        ++index;
+    });
+    if (found == kMetricCount) throw "no such metric";
+    return found;
+}
+
 // The separate routines read the file on disk; the fused scan of the same
 // file gives the same.
 TEST(Routines, ReadTheFileAndAgreeWithTheFusedScan) {
     larkspan::testing::TempDir dir;
     const std::string form = dir.Write("Forms/frmMain.frm", kTexts[0].text);
     const std::string cls = dir.Write("clsOrder.cls", kTexts[1].text);
-    const auto fm = ScanMember(MemberKind::kForm, form);
-    EXPECT_EQ(Show(fm.declared_name), ReadFormName(form));
-    EXPECT_EQ(Show(fm.total_lines), Show(CountTotalLines(form, true)));
-    EXPECT_EQ(Show(fm.comment_lines), Show(CountCommentLines(form, true)));
-    EXPECT_EQ(Show(fm.blank_lines), Show(CountBlankLines(form, true)));
-    EXPECT_EQ(Show(fm.variables), Show(CountVariableDeclarations(form, true)));
-    EXPECT_EQ(Show(fm.public_procedures), Show(CountPublicProcedures(form)));
-    EXPECT_EQ(Show(fm.private_procedures), Show(CountPrivateProcedures(form)));
-    EXPECT_EQ(Show(fm.declared_functions), Show(CountDeclaredFunctions(form)));
-    EXPECT_EQ(Show(fm.controls), Show(CountControls(form)));
-    EXPECT_EQ(Show(fm.menus), Show(CountMenus(form)));
-    EXPECT_EQ(Show(fm.components), Show(ListFormObjects(form)));
+    const std::string module = dir.Write("modMain.bas", kTexts[2].text);
+    const std::string control = dir.Write("ctlDial.ctl", kTexts[1].text);
+    for (auto [kind, path] :
+         {std::pair{MemberKind::kForm, form}, std::pair{MemberKind::kClass, cls},
+          std::pair{MemberKind::kModule, module}, std::pair{MemberKind::kUserControl, control}}) {
+        EXPECT_EQ(Describe(ScanMember(kind, path)), Describe(ScanSeparately(kind, path)));
+        EXPECT_EQ(ScanSeparately(kind, path).kind, kind);
+    }
+    const auto fm = ScanSeparately(MemberKind::kForm, form);
     EXPECT_EQ(Show(fm.total_lines), "7");
     EXPECT_EQ(Show(fm.components), "[MSCOMCTL.OCX]");
-
-    const auto cm = ScanMember(MemberKind::kClass, cls);
-    EXPECT_EQ(Show(cm.declared_name), ReadAttributeName(cls));
-    EXPECT_EQ(Show(cm.property_gets), Show(CountPropertyGets(cls)));
-    EXPECT_EQ(Show(cm.property_lets), Show(CountPropertyLets(cls)));
-    EXPECT_EQ(Show(cm.enums), Show(CountEnumDeclarations(cls)));
-    EXPECT_EQ(Show(cm.types), Show(CountTypeDeclarations(cls)));
-    EXPECT_EQ(Show(cm.events), Show(CountEventDeclarations(cls)));
-    EXPECT_EQ(Show(cm.declared_subs), Show(CountDeclaredSubs(cls)));
-    EXPECT_EQ(Show(cm.events), "1");
+    EXPECT_EQ(Show(ScanSeparately(MemberKind::kClass, cls).events), "1");
+    EXPECT_EQ((RunMetric<MemberKind::kForm, Row("declared_name")>(form)), "frmMain");
+    EXPECT_EQ((RunMetric<MemberKind::kClass, Row("declared_name")>(cls)), "clsOrder");
+    EXPECT_EQ((RunMetric<MemberKind::kModule, Row("variables")>(module)), 2);
 }
 
 TEST(Routines, ThrowThePlatformErrors) {
@@ -272,14 +275,25 @@ TEST(Routines, ThrowThePlatformErrors) {
     const std::string missing = dir.Path("gone.bas");
     const std::string empty = dir.Write("empty.bas", "");
     using larkspan::testing::ErrorNumberOf;
-    EXPECT_EQ(ErrorNumberOf([&] { CountTotalLines(missing, false); }), kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { CountDeclaredSubs(missing); }), kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { ListFormObjects(missing); }), kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { CountTotalLines(empty, false); }), kInputPastEndOfFile);
-    EXPECT_EQ(ErrorNumberOf([&] { CountVariableDeclarations(empty, false); }), kInputPastEndOfFile);
-    EXPECT_EQ(ErrorNumberOf([&] { ReadAttributeName(empty); }), kInputPastEndOfFile);
-    EXPECT_EQ(CountControls(empty), -1);
-    EXPECT_EQ(CountEnumDeclarations(empty), 0);
+    constexpr auto kModule = MemberKind::kModule;
+    constexpr auto kForm = MemberKind::kForm;
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("total_lines")>(missing); }),
+              kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("declared_subs")>(missing); }),
+              kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kForm, Row("components")>(missing); }), kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("total_lines")>(empty); }),
+              kInputPastEndOfFile);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("variables")>(empty); }),
+              kInputPastEndOfFile);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("declared_name")>(empty); }),
+              kInputPastEndOfFile);
+    EXPECT_EQ((RunMetric<kForm, Row("controls")>(empty)), -1);
+    EXPECT_EQ((RunMetric<kModule, Row("enums")>(empty)), 0);
+    // The designer header is skipped only where the kind has one.
+    const std::string code = dir.Write("code.bas", "END\r\nDim a\r\n");
+    EXPECT_EQ((RunMetric<kModule, Row("total_lines")>(code)), 2);
+    EXPECT_EQ((RunMetric<MemberKind::kClass, Row("total_lines")>(code)), 1);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Two builds side by side on the same machine: the fused scan of each member
+# kind (larkspan_bench scan/<kind>/ScanMember, median of repetitions) and the
+# report of a generated code base (wall time, median of runs), the two
+# builds' runs interleaved so that a change of load strikes both alike.
+#
+#   bench/compare_builds.sh OLD_BUILD_DIR NEW_BUILD_DIR [ROUNDS]
+set -euo pipefail
+old=$1
+new=$2
+rounds=${3:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+scan() {  # build dir -> "name ns" lines
+    "$1/bench/larkspan_bench" --benchmark_filter='scan/.*/ScanMember' --benchmark_min_time=0.2 \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+        sed 's/\x1b\[[0-9;]*m//g' | awk '/_median/ {sub("_median", "", $1); print $1, $2}'
+}
+
+python3 "$here/gen_corpus.py" --out "$work/corpus" --projects 20 --lines 300000 --seed 3 >/dev/null
+report() {  # build dir -> seconds
+    local start end
+    start=$(date +%s.%N)
+    "$1/src/cli/larkspan" report --quiet --jobs 1 --format json "$work/corpus" >/dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc
+}
+
+for ((i = 0; i < rounds; i++)); do
+    scan "$old" >>"$work/old.scan"
+    scan "$new" >>"$work/new.scan"
+    for _ in 1 2 3; do
+        report "$old" >>"$work/old.report"
+        report "$new" >>"$work/new.report"
+    done
+done
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+printf '%-26s %12s %12s %8s\n' what old new new/old
+for name in $(awk '{print $1}' "$work/old.scan" | sort -u); do
+    o=$(awk -v n="$name" '$1 == n {print $2}' "$work/old.scan" | median)
+    n=$(awk -v n="$name" '$1 == n {print $2}' "$work/new.scan" | median)
+    printf '%-26s %10s ns %10s ns %8.3f\n' "$name" "$o" "$n" "$(echo "$n / $o" | bc -l)"
+done
+o=$(median <"$work/old.report")
+n=$(median <"$work/new.report")
+printf '%-26s %11.3f s %11.3f s %8.3f\n' "report (300k lines, -j1)" "$o" "$n" "$(echo "$n / $o" | bc -l)"
