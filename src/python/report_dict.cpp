@@ -75,10 +75,10 @@ py::object SettingValueObject(const cli::Setting& setting) {
 
 py::dict MetricsDict(const MemberMetrics& metrics) {
     py::dict dict;
-    for (std::size_t column = 0; column < cli::kMetricColumns.size(); ++column) {
+    for (std::size_t column = 0; column < cli::kMetricInfo.size(); ++column) {
         const cli::MetricCell cell = cli::Metric(metrics, column);
         if (std::holds_alternative<std::monostate>(cell)) continue;
-        dict[Text(cli::kMetricColumns[column].key)] = CellObject(cell);
+        dict[Text(cli::kMetricInfo[column].key)] = CellObject(cell);
     }
     return dict;
 }
