@@ -6,20 +6,32 @@
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/path_glob.h"
 
 namespace larkspan::cli {
 
 enum class Command { kReport, kAbout, kRegister, kUnregister };
 enum class ReportFormat { kText, kJson, kCsv, kHtml };
 
+// The formats `--format` takes, by name (any letter case), the default first.
+struct ReportFormatName {
+    std::string_view name;
+    ReportFormat format;
+};
+std::span<const ReportFormatName> ReportFormatNames();
+
 struct ReportOptions {
     ReportFormat format = ReportFormat::kText;
-    std::optional<std::string> output;  // standard output when absent
+    std::optional<std::string> output;  // standard output when absent (also for "-")
     unsigned jobs = 1;
     std::string code_page = "auto";
     bool quiet = false;
+    std::vector<PathGlob> excludes;  // paths below directory arguments passed over
     std::vector<std::string> paths;
 };
 
@@ -33,7 +45,8 @@ struct ParsedCommandLine {
     int exit_status = 0;             // then: 0 after help or version, 2 after a usage error
 };
 
-// Help and version texts go to out, usage errors to err.
+// Help and version texts go to out, usage errors to err, each one line
+// that starts "larkspan: ".
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err);
 

@@ -19,16 +19,12 @@
 namespace larkspan::cli {
 namespace fs = std::filesystem;
 
-namespace {
-
 bool HasExtension(std::string_view name, std::string_view extension) {
     if (name.size() <= extension.size()) return false;  // ".vbp" alone has no stem
-    auto tail = name.substr(name.size() - extension.size());
-    return std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
+    return platform::EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
 }
+
+namespace {
 
 bool StartsWith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
@@ -49,8 +45,11 @@ std::string DirectoryPrefix(const std::string& directory) {
 // which thread read which folder.
 class FolderWalk {
   public:
-    // folder: the directory on disk; shown: the argument as given.
-    FolderWalk(const std::string& folder, const std::string& shown) {
+    // folder: the directory on disk; shown: the argument as given; excludes:
+    // the paths below it passed over.
+    FolderWalk(const std::string& folder, const std::string& shown,
+               const std::vector<PathGlob>& excludes)
+        : excludes_(excludes) {
         pending_.push_back({fs::path(folder), "", shown});
     }
 
@@ -131,7 +130,7 @@ class FolderWalk {
 
     // The type of each entry comes with the listing where the file system
     // gives it; only an entry of unknown type is looked up on its own.
-    static Listing List(const Folder& folder) {
+    Listing List(const Folder& folder) const {
         Listing listing;
         std::error_code error;
         fs::directory_iterator it(folder.path, error);
@@ -147,9 +146,11 @@ class FolderWalk {
             std::error_code type_error;
             const bool link = entry.is_symlink(type_error);
             if (!link && entry.is_directory(type_error)) {
+                if (AnyMatchesAllBelow(excludes_, below)) continue;  // not entered
+
                 listing.folders.push_back(
                     {entry.path(), std::move(below), DirectoryPrefix(folder.shown) + name});
-            } else if (HasExtension(name, ".vbp")) {
+            } else if (HasExtension(name, ".vbp") && !AnyMatches(excludes_, below)) {
                 // A link to a folder is not followed; any other entry is a
                 // project file, whose problems the report shows.
                 if (!(link && entry.is_directory(type_error)))
@@ -162,6 +163,7 @@ class FolderWalk {
         return listing;
     }
 
+    const std::vector<PathGlob>& excludes_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Folder> pending_;
@@ -228,8 +230,9 @@ namespace {
 // The projects below folder (the directory on disk), named below the
 // directory as it was given.
 std::vector<std::string> FindProjectsIn(const std::string& folder, const std::string& directory,
-                                        std::vector<std::string>& warnings, unsigned readers) {
-    FolderWalk walk(folder, directory);
+                                        std::vector<std::string>& warnings, unsigned readers,
+                                        const std::vector<PathGlob>& excludes) {
+    FolderWalk walk(folder, directory, excludes);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
@@ -243,18 +246,21 @@ std::vector<std::string> FindProjectsIn(const std::string& folder, const std::st
 }  // namespace
 
 std::vector<std::string> FindProjects(const std::string& directory,
-                                      std::vector<std::string>& warnings, unsigned readers) {
+                                      std::vector<std::string>& warnings, unsigned readers,
+                                      const std::vector<PathGlob>& excludes) {
     // The folder is looked up as every path is ("\" or another letter case).
-    return FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers);
+    return FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers, excludes);
 }
 
-SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers) {
+SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers,
+                           const std::vector<PathGlob>& excludes) {
     SourceCollector collector;
     for (const std::string& argument : arguments) {
         std::error_code error;
         const std::string folder = platform::ResolvePath(argument);
         if (fs::is_directory(folder, error)) {
-            const auto projects = FindProjectsIn(folder, argument, collector.Warnings(), readers);
+            const auto projects =
+                FindProjectsIn(folder, argument, collector.Warnings(), readers, excludes);
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (const std::string& project : projects) collector.AddProject(project);
         } else if (HasExtension(argument, ".vbg")) {
@@ -266,6 +272,9 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
                 collector.AddFailed(argument, failure);
             }
         } else {
+            // Reported all the same: a project file may bear any name.
+            if (!HasExtension(argument, ".vbp"))
+                collector.Warn(argument + " does not look like a project file (.vbp or .vbg)");
             collector.AddProject(argument);
         }
     }

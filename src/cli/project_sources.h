@@ -13,8 +13,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/path_glob.h"
 #include "larkspan/error.h"
 
 namespace larkspan::cli {
@@ -29,8 +31,15 @@ struct SourceList {
     std::vector<std::string> warnings;  // one line each, without "larkspan: "
 };
 
-// Directories are read by up to readers threads at once.
-SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers = 1);
+// Directories are read by up to readers threads at once; below each, a path
+// that one of excludes matches (relative to the directory) is passed over,
+// a folder not entered.
+SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers = 1,
+                           const std::vector<PathGlob>& excludes = {});
+
+// Whether name ends in extension (".vbp") in any ASCII letter case, after
+// at least one other character.
+bool HasExtension(std::string_view name, std::string_view extension);
 
 // The project paths a group file names, in line order, joined to the
 // group's folder as the report shows them. Throws larkspan::Error when the
@@ -39,9 +48,10 @@ std::vector<std::string> ReadGroup(const std::string& group_path);
 
 // The project files below a directory, in byte order of their paths, each
 // written as the directory argument, "/", and the path below it, read by up
-// to readers threads at once. Folders that cannot be read are named in
-// warnings, in byte order.
+// to readers threads at once, passing over what excludes match. Folders
+// that cannot be read are named in warnings, in byte order.
 std::vector<std::string> FindProjects(const std::string& directory,
-                                      std::vector<std::string>& warnings, unsigned readers = 1);
+                                      std::vector<std::string>& warnings, unsigned readers = 1,
+                                      const std::vector<PathGlob>& excludes = {});
 
 }  // namespace larkspan::cli

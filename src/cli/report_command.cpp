@@ -44,7 +44,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     }
 
     InstallTerminationCleanup();
-    const SourceList sources = CollectProjects(options.paths, options.jobs);
+    const SourceList sources = CollectProjects(options.paths, options.jobs, options.excludes);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << PrintableLine(warning) << '\n';
 

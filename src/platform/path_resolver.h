@@ -15,6 +15,18 @@ namespace larkspan::platform {
 
 std::string ResolvePath(std::string_view path);
 
+// A letter as the resolver compares names: ASCII letters in one case, every
+// other byte as it is.
+inline char FoldAsciiCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
+    return true;
+}
+
 // Opens path for reading through the resolver: the path itself when it
 // exists as written, otherwise its case-insensitive match. Errors as
 // FileHandle::OpenForReading (75 for an empty path).
