@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "larkspan/project_path.h"
 #include "larkspan/string_array.h"
 
 namespace larkspan {
@@ -112,13 +113,5 @@ class ProjectBasics {
     std::string project_text_;
     bool project_text_is_utf8_ = false;  // decoded by an explicit code page
 };
-
-// The text of path up to and including its last "\" or "/"; "" when it has
-// neither.
-std::string ProjectDirectory(std::string_view path);
-
-// The calling thread's current project path (the last successful
-// assignment of ProjectPath on this thread).
-const std::string& CurrentProjectPath();
 
 }  // namespace larkspan

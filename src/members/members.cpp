@@ -8,7 +8,7 @@
 
 #include "analysis/member_scan.h"
 #include "analysis/routines.h"
-#include "larkspan/project.h"
+#include "larkspan/project_path.h"
 #include "platform/thread_state.h"
 
 namespace larkspan {
