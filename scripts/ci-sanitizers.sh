@@ -72,7 +72,12 @@ tsan_stage() {
 case "$which" in
     asan) asan_stage ;;
     tsan) tsan_stage ;;
-    all) asan_stage && tsan_stage ;;
+    all)
+        # Called one after the other, not with &&: on the left of && a function runs
+        # without set -e, and a failed build or test would fall through.
+        asan_stage
+        tsan_stage
+        ;;
     *)
         echo "usage: $0 [asan|tsan|all]" >&2
         exit 2
