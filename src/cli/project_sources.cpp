@@ -174,8 +174,8 @@ class FolderWalk {
 };
 
 // The real path of a project, so that one reached twice is reported once.
-std::string RealPathKey(const std::string& path) {
-    const fs::path resolved = platform::ResolvePath(path);
+std::string RealPathKey(const std::string& path, const std::string& found_at) {
+    const fs::path resolved = found_at.empty() ? platform::ResolvePath(path) : found_at;
     std::error_code error;
     fs::path real = fs::canonical(resolved, error);
     if (!error) return real.string();
@@ -185,19 +185,25 @@ std::string RealPathKey(const std::string& path) {
 
 class SourceCollector {
   public:
-    void AddProject(std::string path) {
-        if (seen_.insert(RealPathKey(path)).second)
-            list_.projects.push_back({std::move(path), std::nullopt});
+    void AddProject(std::string path, std::string found_at = {}) {
+        if (FirstTime(path, found_at))
+            list_.projects.push_back({std::move(path), std::nullopt, std::move(found_at)});
     }
     void AddFailed(std::string path, Error error) {
-        if (seen_.insert(RealPathKey(path)).second)
-            list_.projects.push_back({std::move(path), std::move(error)});
+        if (FirstTime(path, {})) list_.projects.push_back({std::move(path), std::move(error), {}});
     }
     void Warn(std::string text) { list_.warnings.push_back(std::move(text)); }
     std::vector<std::string>& Warnings() { return list_.warnings; }
     SourceList Take() { return std::move(list_); }
 
   private:
+    // A path holding NUL names no file (its project fails on its own): cut
+    // at the NUL it would stand for another one.
+    bool FirstTime(const std::string& path, const std::string& found_at) {
+        if (path.find('\0') != std::string::npos) return true;
+        return seen_.insert(RealPathKey(path, found_at)).second;
+    }
+
     SourceList list_;
     std::set<std::string> seen_;
 };
@@ -227,19 +233,27 @@ std::vector<std::string> ReadGroup(const std::string& group_path) {
 
 namespace {
 
+// A project a walk found: as shown, and on disk.
+struct FoundProject {
+    std::string shown;
+    std::string on_disk;
+};
+
 // The projects below folder (the directory on disk), named below the
 // directory as it was given.
-std::vector<std::string> FindProjectsIn(const std::string& folder, const std::string& directory,
-                                        std::vector<std::string>& warnings, unsigned readers,
-                                        const std::vector<PathGlob>& excludes) {
+std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::string& directory,
+                                         std::vector<std::string>& warnings, unsigned readers,
+                                         const std::vector<PathGlob>& excludes) {
     FolderWalk walk(folder, directory, excludes);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
-    const std::string prefix = DirectoryPrefix(directory);
-    std::vector<std::string> projects;
+    const std::string shown_prefix = DirectoryPrefix(directory);
+    const std::string disk_prefix = DirectoryPrefix(folder);
+    std::vector<FoundProject> projects;
     projects.reserve(below.size());
-    for (const std::string& relative : below) projects.push_back(prefix + relative);
+    for (const std::string& relative : below)
+        projects.push_back({shown_prefix + relative, disk_prefix + relative});
     return projects;
 }
 
@@ -249,7 +263,11 @@ std::vector<std::string> FindProjects(const std::string& directory,
                                       std::vector<std::string>& warnings, unsigned readers,
                                       const std::vector<PathGlob>& excludes) {
     // The folder is looked up as every path is ("\" or another letter case).
-    return FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers, excludes);
+    std::vector<std::string> shown;
+    for (FoundProject& project :
+         FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers, excludes))
+        shown.push_back(std::move(project.shown));
+    return shown;
 }
 
 SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers,
@@ -259,10 +277,11 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
         std::error_code error;
         const std::string folder = platform::ResolvePath(argument);
         if (fs::is_directory(folder, error)) {
-            const auto projects =
+            auto projects =
                 FindProjectsIn(folder, argument, collector.Warnings(), readers, excludes);
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
-            for (const std::string& project : projects) collector.AddProject(project);
+            for (FoundProject& project : projects)
+                collector.AddProject(std::move(project.shown), std::move(project.on_disk));
         } else if (HasExtension(argument, ".vbg")) {
             try {
                 auto projects = ReadGroup(argument);

@@ -24,6 +24,9 @@ namespace larkspan::cli {
 struct ProjectSource {
     std::string path;            // the "path" the report shows, also the path opened
     std::optional<Error> error;  // set when the source failed before its project (a group)
+    // The file on disk, for a project a directory walk found: opened as it
+    // is, never re-split at a "\" in a name (see platform::FoundFileScope).
+    std::string found_at;
 };
 
 struct SourceList {

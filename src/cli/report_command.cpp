@@ -15,6 +15,7 @@
 #include "cli/text_report.h"
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
+#include "platform/path_resolver.h"
 
 namespace larkspan::cli {
 namespace {
@@ -44,6 +45,8 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     }
 
     InstallTerminationCleanup();
+    // The files do not change while the run lasts: each folder is listed once.
+    const platform::FolderListingCache listings;
     const SourceList sources = CollectProjects(options.paths, options.jobs, options.excludes);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << PrintableLine(warning) << '\n';

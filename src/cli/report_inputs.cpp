@@ -17,6 +17,12 @@ bool IsFile(const std::string& path, const FileIdentity& file) {
            FileIdentity{info.st_dev, info.st_ino} == file;
 }
 
+bool IsFile(const ProjectSource& source, const FileIdentity& file) {
+    const platform::FoundFileScope as_found(source.path, ProjectDirectory(source.path),
+                                            source.found_at);
+    return IsFile(source.path, file);
+}
+
 // The member files of a collection whose Item(i) has MemberFilePath().
 template <class Collection, class Count>
 std::optional<std::string> MemberThatIs(const Collection& members, Count count,
@@ -30,6 +36,8 @@ std::optional<std::string> MemberThatIs(const Collection& members, Count count,
 
 std::optional<std::string> MemberOfProjectThatIs(const ProjectSource& source,
                                                  const FileIdentity& file) {
+    const platform::FoundFileScope as_found(source.path, ProjectDirectory(source.path),
+                                            source.found_at);
     ProjectBasics project;
     try {
         project.SetProjectPath(source.path);
@@ -53,7 +61,7 @@ std::optional<std::string> FindReportInput(const std::vector<std::string>& argum
     for (const std::string& argument : arguments)
         if (IsFile(argument, file)) return argument;
     for (const ProjectSource& source : projects)
-        if (!source.error && IsFile(source.path, file)) return source.path;
+        if (!source.error && IsFile(source, file)) return source.path;
     for (const ProjectSource& source : projects) {
         if (source.error) continue;
         if (auto member = MemberOfProjectThatIs(source, file)) return member;

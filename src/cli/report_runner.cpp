@@ -7,13 +7,19 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
+
+#include "larkspan/project.h"
+#include "platform/path_resolver.h"
 
 namespace larkspan::cli {
 namespace {
 
 ProjectReport Analyse(const ProjectSource& source) {
     if (source.error) return FailedProject(source.path, *source.error);
+    const platform::FoundFileScope as_found(source.path, ProjectDirectory(source.path),
+                                            source.found_at);
     return AnalyseProject(source.path);
 }
 
@@ -107,10 +113,21 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
     };
     std::vector<std::jthread> threads;
     threads.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the system grants no more threads: fewer workers
+        }
+    }
 
     try {
         for (std::size_t index = 0; index < projects.size();) {
+            // Without a single worker, this thread analyses each project itself.
+            if (threads.empty()) {
+                board.Started(index);
+                board.Finished(index, Finish(Analyse(projects[index]), nullptr));
+            }
             std::size_t current = 0;
             std::optional<FinishedProject> finished = board.Take(index, current);
             if (progress) progress->Update(index, projects.size(), projects[current].path);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "hardening_support.h"
+#include "larkspan/code_page.h"
 #include "larkspan/collections.h"
 #include "larkspan/error.h"
 #include "larkspan/members.h"
@@ -202,6 +203,30 @@ TEST(NulInPath, NamesNoFile) {
     project.SetProjectPath(project_path);
     auto form = project.ProjectForms()->Item(1);
     EXPECT_EQ(ErrorNumberOf([&] { form->GetTotalLinesInForm(); }), kPathFileAccessError);
+}
+
+// A member named in the bytes of the project file's code page (Windows-1252
+// "\xe9"), on disk with exactly those bytes, is found: the name as decoded
+// first, then as its raw bytes. A file named with the decoded text wins.
+TEST(CodePageBytesInNames, MemberNamedInWindows1252IsFound) {
+    for (const char* code_page : {"auto", "1252"}) {
+        SetCodePage(code_page);
+        TempDir dir;
+        dir.Write("only\xe9.bas", CrLf({"Attribute VB_Name = \"raw\"", "Dim x"}));
+        dir.Write("dossier\xe9/m.bas", CrLf({"Attribute VB_Name = \"below\""}));
+        ProjectBasics project;
+        project.SetProjectPath(dir.Write(
+            "P.vbp", CrLf({"Type=Exe", "Module=m; only\xe9.bas", "Module=n; DOSSIER\xe9\\M.BAS"})));
+        auto modules = project.ProjectModules();
+        EXPECT_EQ(modules->Item(1)->GetModuleName(), "only\xc3\xa9.bas") << code_page;
+        EXPECT_EQ(modules->Item(1)->GetVBModuleName(), "raw") << code_page;
+        EXPECT_EQ(modules->Item(1)->GetTotalVariableDeclarations(), 1) << code_page;
+        EXPECT_EQ(modules->Item(2)->GetVBModuleName(), "below") << code_page;
+
+        dir.Write("only\xc3\xa9.bas", CrLf({"Attribute VB_Name = \"decoded\""}));
+        EXPECT_EQ(modules->Item(1)->GetVBModuleName(), "decoded") << code_page;
+    }
+    SetCodePage("auto");
 }
 
 }  // namespace

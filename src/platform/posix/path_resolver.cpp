@@ -1,35 +1,208 @@
 #include "platform/path_resolver.h"
 
 #include <dirent.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "larkspan/code_page.h"
 #include "larkspan/error.h"
+#include "platform/stream_decoder.h"
+#include "platform/text_decoding.h"
 
 namespace larkspan::platform {
 namespace {
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), FoldAsciiCase);
+    return out;
+}
 
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The first entry of folder, in byte order, equal to name without regard to
-// ASCII letter case.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+// --- Folder listings -------------------------------------------------------
+
+// A folder's names by their ASCII-folded form: the first name in byte order
+// of each.
+using Listing = std::unordered_map<std::string, std::string>;
+
+std::atomic<std::uint64_t> g_listings_read{0};
+
+std::optional<Listing> ReadListing(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return std::nullopt;
-    std::optional<std::string> best;
+    ++g_listings_read;
+    Listing listing;
     while (dirent* entry = ::readdir(dir)) {
-        std::string_view candidate(entry->d_name);
-        if (EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best))
-            best = std::string(candidate);
+        std::string name(entry->d_name);
+        auto [at, added] = listing.try_emplace(Folded(name), name);
+        if (!added && name < at->second) at->second = std::move(name);
     }
     ::closedir(dir);
-    return best;
+    return listing;
+}
+
+// The listings kept while a FolderListingCache lives.
+class ListingStore {
+  public:
+    explicit ListingStore(std::size_t max_names) : max_names_(max_names) {}
+
+    // The first entry of folder in byte order equal to name without regard
+    // to ASCII letter case.
+    std::optional<std::string> Find(const std::string& folder, std::string_view name) {
+        const std::string key = Folded(name);
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = folders_.find(folder); it != folders_.end())
+                return Lookup(it->second, key);
+        }
+        std::optional<Listing> listing = ReadListing(folder);  // outside the lock
+        const std::optional<std::string> found = listing ? Lookup(*listing, key) : std::nullopt;
+        const std::size_t size = listing ? listing->size() : 0;
+        if (size > max_names_) return found;  // too large to keep: read afresh next time
+        std::lock_guard lock(mutex_);
+        if (folders_.count(folder) != 0) return found;  // another thread kept it meanwhile
+        while (names_ + size > max_names_ && !order_.empty()) {
+            auto oldest = folders_.find(order_.front());
+            names_ -= oldest->second.size();
+            folders_.erase(oldest);
+            order_.pop_front();
+        }
+        names_ += size;
+        folders_.emplace(folder, listing ? std::move(*listing) : Listing());
+        order_.push_back(folder);
+        return found;
+    }
+
+    static std::optional<std::string> Lookup(const Listing& listing, const std::string& key) {
+        auto it = listing.find(key);
+        if (it == listing.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::size_t max_names_;
+    std::size_t names_ = 0;
+    std::unordered_map<std::string, Listing> folders_;
+    std::deque<std::string> order_;  // oldest first
+};
+
+std::mutex g_store_mutex;
+std::shared_ptr<ListingStore> g_store;
+
+std::shared_ptr<ListingStore> CurrentStore() {
+    std::lock_guard lock(g_store_mutex);
+    return g_store;
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+    if (std::shared_ptr<ListingStore> store = CurrentStore()) return store->Find(folder, name);
+    std::optional<Listing> listing = ReadListing(folder);
+    return listing ? ListingStore::Lookup(*listing, Folded(name)) : std::nullopt;
+}
+
+// --- Names in the code page's bytes -----------------------------------------
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// UTF-8 text as Windows-1252 bytes; nothing when a character has no byte.
+std::optional<std::string> EncodeWindows1252(std::string_view utf8) {
+    // The UTF-8 of each byte, from the one decoding table.
+    static const std::array<std::string, 256> kByteTexts = [] {
+        std::array<std::string, 256> texts;
+        for (int b = 0; b < 256; ++b) texts[b] = DecodeWindows1252(std::string(1, char(b)));
+        return texts;
+    }();
+    std::string bytes;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = Utf8SequenceLength(utf8, i);
+        if (length == 0) return std::nullopt;
+        const std::string_view character = utf8.substr(i, length);
+        auto byte = std::find(kByteTexts.begin(), kByteTexts.end(), character);
+        if (byte == kByteTexts.end()) return std::nullopt;
+        bytes.push_back(static_cast<char>(byte - kByteTexts.begin()));
+        i += length;
+    }
+    return bytes;
+}
+
+// UTF-8 text in the bytes of an explicit code page; nothing when a character
+// has none.
+std::optional<std::string> EncodeInCodePage(const std::string& code_page, std::string_view utf8) {
+    const std::string name = IconvCodePageName(code_page);
+    if (name.empty()) return std::nullopt;
+    iconv_t cd = iconv_open(name.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string input(utf8);
+    std::string output(input.size() * 4 + 16, '\0');
+    char* in = input.data();
+    std::size_t in_left = input.size();
+    char* out = output.data();
+    std::size_t out_left = output.size();
+    const bool converted = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) &&
+                           iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    if (!converted || in_left != 0) return std::nullopt;
+    output.resize(output.size() - out_left);
+    return output;
+}
+
+// The bytes a name read from a file had before it was decoded, when they
+// differ from its text.
+std::optional<std::string> CodePageBytes(std::string_view name) {
+    if (IsAscii(name)) return std::nullopt;
+    const std::string code_page = CodePage();
+    std::optional<std::string> bytes =
+        code_page == "auto" ? EncodeWindows1252(name) : EncodeInCodePage(code_page, name);
+    if (bytes && *bytes == name) return std::nullopt;
+    return bytes;
+}
+
+// --- Files a walk found ------------------------------------------------------
+
+struct FoundFile {
+    std::string shown_path;
+    std::string shown_folder;  // the folder its members are named in
+    std::string disk_path;
+    std::string disk_folder;  // disk_path up to its last "/"
+};
+
+thread_local std::optional<FoundFile> t_found;
+
+// A path split into a part taken as it is (a found file's folder) and the
+// rest, where "\" separates as "/" does.
+struct SplitPath {
+    std::string literal;
+    std::string rest;
+};
+
+SplitPath Split(std::string_view path) {
+    SplitPath split;
+    if (t_found && !t_found->shown_folder.empty() &&
+        path.substr(0, t_found->shown_folder.size()) == t_found->shown_folder) {
+        split.literal = t_found->disk_folder;
+        path.remove_prefix(t_found->shown_folder.size());
+    }
+    split.rest = std::string(path);
+    std::replace(split.rest.begin(), split.rest.end(), '\\', '/');
+    return split;
 }
 
 std::string Join(const std::string& folder, std::string_view name) {
@@ -38,15 +211,54 @@ std::string Join(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
+// The entry of folder that stands for part: itself, its letter-case match,
+// or either of those for the bytes the code page gives it.
+std::optional<std::string> MatchInFolder(const std::string& folder, std::string_view part) {
+    if (auto match = FindIgnoringCase(folder, part)) return match;
+    const std::optional<std::string> bytes = CodePageBytes(part);
+    if (!bytes) return std::nullopt;
+    if (Exists(Join(folder, *bytes))) return bytes;
+    return FindIgnoringCase(folder, *bytes);
+}
+
 }  // namespace
 
+FolderListingCache::FolderListingCache(std::size_t max_names) {
+    std::lock_guard lock(g_store_mutex);
+    g_store = std::make_shared<ListingStore>(max_names);
+}
+
+FolderListingCache::~FolderListingCache() {
+    std::lock_guard lock(g_store_mutex);
+    g_store.reset();
+}
+
+std::uint64_t FolderListingsRead() {
+    return g_listings_read.load();
+}
+
+FoundFileScope::FoundFileScope(std::string shown_path, std::string shown_folder,
+                               std::string disk_path) {
+    if (disk_path.empty()) return;
+    const std::size_t slash = disk_path.find_last_of('/');
+    std::string disk_folder = slash == std::string::npos ? "" : disk_path.substr(0, slash + 1);
+    t_found = FoundFile{std::move(shown_path), std::move(shown_folder), std::move(disk_path),
+                        std::move(disk_folder)};
+    active_ = true;
+}
+
+FoundFileScope::~FoundFileScope() {
+    if (active_) t_found.reset();
+}
+
 std::string ResolvePath(std::string_view path) {
-    std::string normal(path);
-    std::replace(normal.begin(), normal.end(), '\\', '/');
-    if (normal.empty() || Exists(normal)) return normal;
+    if (t_found && path == t_found->shown_path) return t_found->disk_path;
+    const SplitPath split = Split(path);
+    const std::string written = split.literal + split.rest;
+    if (written.empty() || Exists(written)) return written;
 
     std::vector<std::string_view> parts;
-    std::string_view rest(normal);
+    std::string_view rest(split.rest);
     while (!rest.empty()) {
         std::size_t slash = rest.find('/');
         std::string_view part = rest.substr(0, slash);
@@ -54,31 +266,34 @@ std::string ResolvePath(std::string_view path) {
         if (slash == std::string_view::npos) break;
         rest.remove_prefix(slash + 1);
     }
-    std::string current = normal.front() == '/' ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::string exact = Join(current, parts[i]);
-        if (parts[i] == "." || parts[i] == ".." || Exists(exact)) {
+    std::string current =
+        !split.literal.empty() ? split.literal : (split.rest.front() == '/' ? "/" : "");
+    for (std::string_view part : parts) {
+        std::string exact = Join(current, part);
+        if (part == "." || part == ".." || Exists(exact)) {
             current = std::move(exact);
             continue;
         }
-        auto match = FindIgnoringCase(current, parts[i]);
-        if (!match) return normal;  // nothing matches: the open reports it
+        auto match = MatchInFolder(current, part);
+        if (!match) return written;  // nothing matches: the open reports it
         current = Join(current, *match);
     }
-    if (normal.back() == '/' && current.back() != '/') current.push_back('/');
+    if (written.back() == '/' && current.back() != '/') current.push_back('/');
     return current;
 }
 
 FileHandle OpenForReading(std::string_view path) {
-    std::string normal(path);
-    std::replace(normal.begin(), normal.end(), '\\', '/');
+    const std::string written = t_found && path == t_found->shown_path ? t_found->disk_path : [&] {
+        const SplitPath split = Split(path);
+        return split.literal + split.rest;
+    }();
     try {
-        return FileHandle::OpenForReading(normal);
+        return FileHandle::OpenForReading(written);
     } catch (const Error& e) {
         // Only a name that does not exist as written may match in other case.
         if (e.number() != kFileNotFound) throw;
-        std::string resolved = ResolvePath(normal);
-        if (resolved == normal) throw;
+        std::string resolved = ResolvePath(path);
+        if (resolved == written) throw;
         return FileHandle::OpenForReading(resolved);
     }
 }

@@ -26,4 +26,16 @@ bool IsRegularFile(std::string_view path) {
     return (attributes & kNotNormal) == 0;
 }
 
+// Nothing to keep or to map: the system matches names without regard to case,
+// and a name on disk never holds "\".
+FolderListingCache::FolderListingCache(std::size_t) {}
+FolderListingCache::~FolderListingCache() = default;
+
+std::uint64_t FolderListingsRead() {
+    return 0;
+}
+
+FoundFileScope::FoundFileScope(std::string, std::string, std::string) {}
+FoundFileScope::~FoundFileScope() = default;
+
 }  // namespace larkspan::platform
