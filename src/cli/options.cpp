@@ -225,11 +225,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string output;
     const CLI::Option* output_option =
-        report->add_option("-o,--output", output,
-                     "Write the report to FILE (replaced only when the report is complete); "
-                     "- is standard output")
-        ->type_name("FILE")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        report
+            ->add_option("-o,--output", output,
+                         "Write the report to FILE (replaced only when the report is complete); "
+                         "- is standard output")
+            ->type_name("FILE")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string jobs = std::to_string(DefaultJobs());
     report->add_option("-j,--jobs", jobs, "Projects analysed at once (1 to 4096)")
         ->type_name("N")

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <utility>
 
+#include "cli/terminal_text.h"
+
 namespace larkspan::cli {
 namespace {
 
@@ -12,13 +14,6 @@ constexpr std::string_view kNested = "    ";
 // A failed metric's cell; the error itself is listed below the table.
 std::string FailedCell(const Error&) {
     return "error";
-}
-
-// Characters, not bytes: continuation bytes of UTF-8 take no column.
-std::size_t DisplayWidth(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
-    }));
 }
 
 std::string Counted(std::size_t count, std::string_view one, std::string_view many) {

@@ -27,8 +27,8 @@ std::string PrintableLine(std::string_view text);
 // "error 53: File not found (context)".
 std::string ErrorLine(const Error& error, std::string_view context);
 
-// Lays out rows of cells in aligned columns (widths in characters of UTF-8
-// text); the columns flagged numeric are aligned right.
+// Lays out rows of cells in aligned columns (widths in terminal columns of
+// UTF-8 text); the columns flagged numeric are aligned right.
 class TextTable {
   public:
     explicit TextTable(std::vector<bool> numeric) : numeric_(std::move(numeric)) {}
