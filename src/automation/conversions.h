@@ -13,7 +13,9 @@
 
 namespace larkspan::automation {
 
-// A BSTR's text as UTF-8 (NULL is the empty text).
+// A BSTR's text as UTF-8 (NULL is the empty text). An unpaired surrogate
+// is kept as the three bytes of its code point, so NewBstr gives back
+// exactly the text given.
 std::string TextFromBstr(BSTR text);
 
 // A new BSTR holding the text; throws std::bad_alloc.

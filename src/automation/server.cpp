@@ -54,10 +54,15 @@ class ClassFactory final : public IClassFactory {
         return CreateObject(id_, riid, object);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-        if (lock)
+        if (lock) {
             ++factory_locks;
-        else
-            --factory_locks;
+            return S_OK;
+        }
+        // An unlock without a lock is ignored: the count never goes below
+        // zero, where it would keep the library loaded for good.
+        LONG count = factory_locks.load();
+        while (count > 0 && !factory_locks.compare_exchange_weak(count, count - 1)) {
+        }
         return S_OK;
     }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "larkspan/error.h"
 
@@ -187,6 +189,45 @@ TEST(Bstr, LengthPrefixNulAndUnicode) {
     EXPECT_EQ(std::u16string(latin, SysStringLen(latin)), u"caf\u00E9");
     SysFreeString(latin);
     EXPECT_EQ(TextFromBstr(nullptr), "");
+}
+
+// Any UTF-16 text comes back exactly as given, unpaired surrogates too
+// (kept inside as the three bytes of their code point); text without them
+// is plain UTF-8.
+TEST(Bstr, EveryTextComesBackExactly) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::string utf8;
+    } cases[] = {
+        {"a lone high surrogate", u"a\xD800z", "a\xED\xA0\x80z"},
+        {"a lone low surrogate", u"\xDFFF", "\xED\xBF\xBF"},
+        {"a high surrogate last", u"x\xDBFF", "x\xED\xAF\xBF"},
+        {"low before high", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+        {"a pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"a pair after a lone one", u"\xD800\xD83D\xDE00", "\xED\xA0\x80\xF0\x9F\x98\x80"},
+        {"text of every width", u"A\u00E9\u20AC", "A\xC3\xA9\xE2\x82\xAC"},
+        {"the replacement character itself", u"\uFFFD", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BSTR given = SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()));
+        const std::string inside = TextFromBstr(given);
+        EXPECT_EQ(inside, c.utf8);
+        BSTR back = NewBstr(inside);
+        EXPECT_EQ(std::u16string(back, SysStringLen(back)), c.text);
+        SysFreeString(back);
+        SysFreeString(given);
+    }
+    // Bytes that are neither are still read as Windows-1252: a surrogate's
+    // lead without its continuation, a cut sequence.
+    for (auto [bytes, text] : {std::pair<std::string, std::u16string>{"\xED\xA0", u"\u00ED\u00A0"},
+                               {"\xED\x9F", u"\u00ED\u0178"},
+                               {"caf\xE9 \xED\xA0\x80", u"caf\u00E9 \u00ED\u00A0\u20AC"}}) {
+        BSTR read = NewBstr(bytes);
+        EXPECT_EQ(std::u16string(read, SysStringLen(read)), text);
+        SysFreeString(read);
+    }
 }
 
 TEST(StringArrayShape, ItemsThenATrailingNullSlot) {

@@ -8,6 +8,8 @@
 #include "automation/dispatcher.h"
 #include "automation/objects.h"
 #include "automation/type_library.h"
+#include "platform/oleaut/text16.h"
+#include "support/temp_dir.h"
 
 namespace larkspan::automation {
 namespace {
@@ -40,6 +42,24 @@ VARIANT Text(const std::string& text) {
     std::u16string wide(text.begin(), text.end());
     V_BSTR(&v) = SysAllocString(wide.c_str());
     return v;
+}
+
+VARIANT Text16(const std::u16string& text) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return v;
+}
+
+// A text property's value through Invoke.
+std::u16string GetText(Dispatch& object, DISPID id) {
+    VARIANT result;
+    EXPECT_EQ(object.Invoke(id, DISPATCH_PROPERTYGET, nullptr, 0, &result), S_OK);
+    EXPECT_EQ(V_VT(&result), VT_BSTR);
+    std::u16string text(V_BSTR(&result), SysStringLen(V_BSTR(&result)));
+    VariantClear(&result);
+    return text;
 }
 
 TEST(Dispatch, NoTypeInformationIsServed) {
@@ -140,6 +160,59 @@ TEST(Dispatch, MissingParametersAreRejected) {
     EXPECT_EQ(project.object->Invoke(0x68030017, IID_NULL, 0, DISPATCH_PROPERTYPUT, &no_array,
                                      nullptr, nullptr, nullptr),
               E_INVALIDARG);
+}
+
+// Texts set through the automation surface come back exactly as set, an
+// unpaired surrogate included: the project path and every member's name.
+TEST(Dispatch, TextsComeBackExactlyAsSet) {
+    const std::u16string texts[] = {
+        u"a\xD800"
+        u"b.vbp",
+        u"\xDC00", u"x\xDBFF", u"\xDFFF\xD800", u"\xD83D\xDE00 \u00E9"};
+    for (const std::u16string& text : texts) {
+        Dispatch project(ClassId::kProjectBasics);
+        VARIANT path = Text16(text);
+        // No such file: the path is kept all the same, as every missing one is.
+        EXCEPINFO error{};
+        DISPID named = DISPID_PROPERTYPUT;
+        EXPECT_EQ(
+            project.Invoke(0x68030017, DISPATCH_PROPERTYPUT, &path, 1, nullptr, &error, &named, 1),
+            DISP_E_EXCEPTION);
+        EXPECT_EQ(static_cast<std::uint32_t>(error.scode), 0x800A0035u);  // 53
+        SysFreeString(error.bstrSource);
+        SysFreeString(error.bstrDescription);
+        SysFreeString(error.bstrHelpFile);
+        EXPECT_EQ(GetText(project, 0x68030017), text);
+        for (ClassId id : {ClassId::kProjectForm, ClassId::kProjectClass, ClassId::kProjectModule,
+                           ClassId::kProjectControl}) {
+            Dispatch member(id);
+            EXPECT_EQ(member.Put(0x40030000, path), S_OK);
+            EXPECT_EQ(GetText(member, 0x40030000), text) << static_cast<int>(id);
+        }
+        VariantClear(&path);
+    }
+}
+
+// A path of any valid text names its file by that text's UTF-8 bytes; one
+// with an unpaired surrogate by the bytes it is kept in.
+TEST(Dispatch, PathsOfEveryTextOpenTheirFiles) {
+    testing::TempDir dir;
+    const std::string project = "Type=Exe\r\nName=\"Found\"\r\n";
+    const std::pair<std::u16string, std::string> files[] = {
+        {u"Pr\u00F8jekt \U0001F33C/\u65E5\u672C.vbp",
+         "Pr\xC3\xB8jekt \xF0\x9F\x8C\xBC/\xE6\x97\xA5\xE6\x9C\xAC.vbp"},
+        {u"lone\xD800.vbp", "lone\xED\xA0\x80.vbp"},
+    };
+    for (const auto& [name, bytes] : files) {
+        dir.Write(bytes, project);
+        Dispatch basics(ClassId::kProjectBasics);
+        const std::u16string path = platform::Utf8ToUtf16(dir.path().string() + "/") + name;
+        VARIANT value = Text16(path);
+        EXPECT_EQ(basics.Put(0x68030017, value), S_OK);
+        VariantClear(&value);
+        EXPECT_EQ(GetText(basics, 0x68030014), u"Found");  // GetProjectName
+        EXPECT_EQ(GetText(basics, 0x68030017), path);
+    }
 }
 
 }  // namespace

@@ -630,6 +630,23 @@ TEST_F(EarlyBound, ReferenceCountingAndFactories) {
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
+// An unlock without its lock changes nothing: the library can still be
+// unloaded, and one lock still keeps it.
+TEST_F(EarlyBound, UnlockWithoutALockNeverGoesBelowZero) {
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(DllGetClassObject(Class(ClassId::kProjectBasics).clsid, IID_IClassFactory,
+                                reinterpret_cast<void**>(&factory)),
+              S_OK);
+    EXPECT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(factory->LockServer(1), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    EXPECT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    factory->Release();
+}
+
 TEST_F(EarlyBound, EveryClassCreatedAndReleasedLeavesNothingAlive) {
     _ProjectBasics* project = OpenNormal();
     for (const CoClass& cls : Library().classes) {

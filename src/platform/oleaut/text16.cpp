@@ -35,6 +35,21 @@ void AppendUtf16(std::u16string& out, char32_t code) {
     }
 }
 
+// UTF-8 that may hold unpaired surrogates, each as the three bytes of its
+// code point (ED A0..BF 80..BF), as Utf16ToUtf8 writes them.
+bool IsWtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = Utf8SequenceLength(text, i);
+        if (length == 0 && i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xED &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0 &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80)
+            length = 3;
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -53,10 +68,8 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, unit);
+            AppendUtf8(out, unit);  // an unpaired surrogate too: its own three bytes
         }
     }
     return out;
@@ -64,7 +77,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::string decoded;
-    if (!IsValidUtf8(text)) {
+    if (!IsWtf8(text)) {
         decoded = DecodeWindows1252(text);
         text = decoded;
     }

@@ -18,11 +18,13 @@ using OleString = std::basic_string<OLECHAR>;
 std::string OleToUtf8(const OLECHAR* text, std::size_t length);
 OleString Utf8ToOle(std::string_view text);
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+// UTF-16 to UTF-8. An unpaired surrogate is kept as the three bytes of its
+// code point (WTF-8), so Utf8ToUtf16 gives back exactly the text given; text
+// without one is plain UTF-8.
 std::string Utf16ToUtf8(std::u16string_view text);
 
-// UTF-8 to UTF-16. Bytes that are not valid UTF-8 are read as Windows-1252,
-// so no byte is lost.
+// UTF-8 (with unpaired surrogates as Utf16ToUtf8 writes them) to UTF-16.
+// Bytes that are not that are read as Windows-1252, so no byte is lost.
 std::u16string Utf8ToUtf16(std::string_view text);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals.
