@@ -4,12 +4,16 @@
 //
 // Each input starts from a ProjectBasics on the ordinary fixture project
 // and one object of every class; objects that calls return join the pool,
-// so the calls walk down the object model. Invariants: every HRESULT is
+// so the calls walk down the object model. A collection's enumerator (For
+// Each) is walked at once with random Next, Skip, Reset and Clone calls, and
+// the members it hands out join the pool too. Invariants: every HRESULT is
 // S_OK or a standard dispatch error; an exception record holds a documented
 // error with its source and description; puArgErr names a passed argument;
-// a result has the type of its member; the caller's arguments are left as
-// they were; after all is released no object is alive and no descriptor
-// is open.
+// a result has the type of its member (of the default member of the
+// property's object when a get without parameters is given arguments); an
+// enumerator answers S_OK or S_FALSE with the count it fetched; the caller's
+// arguments are left as they were; after all is released no object is
+// alive and no descriptor is open.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/dispatcher.h"
 #include "automation/objects.h"
 #include "automation/type_library.h"
 #include "fuzz_support.h"
@@ -32,6 +37,7 @@
 namespace {
 
 using larkspan::automation::ClassId;
+using larkspan::automation::FindDispatchedMember;
 using larkspan::automation::Interface;
 using larkspan::automation::Member;
 using larkspan::automation::MemberKind;
@@ -58,17 +64,11 @@ ClassId ClassOf(IDispatch* object) {
     larkspan::fuzz::Fail(__FILE__, __LINE__, "an object of no class");
 }
 
-const Member* DescribedMember(const Interface& iface, DISPID dispid, WORD flags) {
-    for (const Member& m : iface.members)
-        if (m.described && m.dispid == dispid && (flags & static_cast<WORD>(m.kind)) != 0)
-            return &m;
-    return nullptr;
-}
-
 bool IsDispatchStatus(HRESULT hr) {
     return hr == S_OK || hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_BADPARAMCOUNT ||
            hr == DISP_E_TYPEMISMATCH || hr == DISP_E_NONAMEDARGS || hr == DISP_E_EXCEPTION ||
-           hr == DISP_E_UNKNOWNINTERFACE || hr == DISP_E_PARAMNOTFOUND || hr == E_INVALIDARG;
+           hr == DISP_E_UNKNOWNINTERFACE || hr == DISP_E_PARAMNOTFOUND || hr == E_INVALIDARG ||
+           hr == DISP_E_NOTACOLLECTION;
 }
 
 std::string Text(BSTR text) {
@@ -117,6 +117,8 @@ VARTYPE ExpectedResultType(const Member& member) {
             return VT_ARRAY | VT_BSTR;
         case ValueType::kObject:
             return VT_DISPATCH;
+        case ValueType::kEnumerator:
+            return VT_UNKNOWN;
         case ValueType::kNone:
         case ValueType::kVariant:
             return VT_EMPTY;
@@ -305,6 +307,59 @@ void RandomVariant(FuzzedDataProvider& input, const std::vector<PooledObject>& p
     V_VT(&v) = VT_EMPTY;
 }
 
+// Next, Skip, Reset and Clone in a random order; a member fetched joins
+// the pool.
+void FuzzWalk(FuzzedDataProvider& input, IEnumVARIANT* walk, std::vector<PooledObject>& pool) {
+    std::vector<IEnumVARIANT*> walks = {walk};
+    walk->AddRef();
+    const int steps = input.ConsumeIntegralInRange(0, 8);
+    for (int step = 0; step < steps; ++step) {
+        IEnumVARIANT* current =
+            walks[input.ConsumeIntegralInRange<std::size_t>(0, walks.size() - 1)];
+        switch (input.ConsumeIntegralInRange(0, 3)) {
+            case 0: {
+                std::array<VARIANT, 4> items{};
+                const auto wanted = input.ConsumeIntegralInRange<ULONG>(0, 4);
+                ULONG fetched = 99;
+                const bool count_it = wanted != 1 || input.ConsumeBool();
+                const HRESULT hr =
+                    current->Next(wanted, items.data(), count_it ? &fetched : nullptr);
+                FUZZ_CHECK(hr == S_OK || hr == S_FALSE, "Next returned " + std::to_string(hr));
+                if (!count_it) fetched = V_VT(&items[0]) == VT_EMPTY ? 0 : 1;
+                FUZZ_CHECK(
+                    fetched <= wanted && (hr == S_OK) == (fetched == wanted),
+                    "Next fetched " + std::to_string(fetched) + " of " + std::to_string(wanted));
+                for (ULONG i = 0; i < wanted; ++i) {
+                    FUZZ_CHECK(V_VT(&items[i]) == (i < fetched ? VT_DISPATCH : VT_EMPTY),
+                               "item type " + std::to_string(V_VT(&items[i])));
+                    if (i < fetched && pool.size() < kPoolLimit) {
+                        IDispatch* object = V_DISPATCH(&items[i]);
+                        FUZZ_CHECK(object != nullptr, "a NULL member");
+                        object->AddRef();
+                        pool.push_back({object, ClassOf(object)});
+                    }
+                    VariantClear(&items[i]);
+                }
+                break;
+            }
+            case 1: {
+                const HRESULT hr = current->Skip(input.ConsumeIntegral<ULONG>() % 5);
+                FUZZ_CHECK(hr == S_OK || hr == S_FALSE, "Skip returned " + std::to_string(hr));
+                break;
+            }
+            case 2:
+                FUZZ_CHECK(current->Reset() == S_OK, "Reset failed");
+                break;
+            default: {
+                IEnumVARIANT* copy = nullptr;
+                FUZZ_CHECK(current->Clone(&copy) == S_OK && copy != nullptr, "Clone failed");
+                walks.push_back(copy);
+            }
+        }
+    }
+    for (IEnumVARIANT* w : walks) w->Release();
+}
+
 BSTR NewText(const std::string& utf8) {
     auto text = larkspan::platform::Utf8ToOle(utf8);
     return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -336,8 +391,11 @@ void FuzzInvoke(FuzzedDataProvider& input, std::vector<PooledObject>& pool) {
     std::array<VARIANT, 3> args_before = args;
     std::array<DISPID, 3> named{};
     const UINT named_count = input.ConsumeIntegralInRange<UINT>(0, count);
-    for (UINT i = 0; i < named_count; ++i)
-        named[i] = input.ConsumeBool() ? DISPID_PROPERTYPUT : input.ConsumeIntegral<DISPID>();
+    for (UINT i = 0; i < named_count; ++i) {
+        // The value of an assignment, the parameter by its position, or anything.
+        const DISPID choices[] = {DISPID_PROPERTYPUT, 0, input.ConsumeIntegral<DISPID>()};
+        named[i] = choices[input.ConsumeIntegralInRange<std::size_t>(0, 2)];
+    }
     DISPPARAMS params{count > 0 ? args.data() : nullptr, named_count > 0 ? named.data() : nullptr,
                       count, named_count};
 
@@ -359,24 +417,41 @@ void FuzzInvoke(FuzzedDataProvider& input, std::vector<PooledObject>& pool) {
     for (UINT i = 0; i < count; ++i)
         FUZZ_CHECK(std::memcmp(&args[i], &args_before[i], sizeof(VARIANT)) == 0,
                    "argument " + std::to_string(i) + " changed by the call");
-    if (hr == DISP_E_EXCEPTION && want_exception)
-        CheckException(exception, DescribedMember(iface, dispid, flags));
-    if (hr == DISP_E_TYPEMISMATCH && want_arg_error)
+    const Member* member = FindDispatchedMember(iface, dispid, flags);
+    if (hr == DISP_E_EXCEPTION && want_exception) CheckException(exception, member);
+    if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND) && want_arg_error)
         FUZZ_CHECK(arg_error < count, "puArgErr " + std::to_string(arg_error));
     if (hr != S_OK && want_result) FUZZ_CHECK(V_VT(&result) == VT_EMPTY, "a result on failure");
     if (hr == S_OK && want_result) {
-        const Member* member = DescribedMember(iface, dispid, flags);
         FUZZ_CHECK(member != nullptr, "S_OK without a member");
         const bool is_put =
             member->kind == MemberKind::kPropertyPut || member->kind == MemberKind::kPropertyPutRef;
-        FUZZ_CHECK(V_VT(&result) == (is_put ? VT_EMPTY : ExpectedResultType(*member)),
-                   std::string(member->name) + " result type " + std::to_string(V_VT(&result)));
+        // Arguments to a get without parameters went to its object's default member.
+        const Member* answered = member;
+        if (member->kind == MemberKind::kPropertyGet && member->parameter == nullptr && count > 0) {
+            FUZZ_CHECK(member->result.type == ValueType::kObject, "S_OK from a chained non-object");
+            answered =
+                FindDispatchedMember(larkspan::automation::Class(member->result.object).iface,
+                                     DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+            FUZZ_CHECK(answered != nullptr, "S_OK without a default member");
+        }
+        FUZZ_CHECK(V_VT(&result) == (is_put ? VT_EMPTY : ExpectedResultType(*answered)),
+                   std::string(answered->name) + " result type " + std::to_string(V_VT(&result)));
         if (V_VT(&result) == (VT_ARRAY | VT_BSTR)) CheckStringArray(V_ARRAY(&result));
         if (V_VT(&result) == VT_DISPATCH && V_DISPATCH(&result) != nullptr &&
             pool.size() < kPoolLimit) {
             IDispatch* object = V_DISPATCH(&result);
             object->AddRef();
             pool.push_back({object, ClassOf(object)});
+        }
+        if (V_VT(&result) == VT_UNKNOWN) {
+            FUZZ_CHECK(V_UNKNOWN(&result) != nullptr, "a NULL enumerator");
+            IEnumVARIANT* walk = nullptr;
+            FUZZ_CHECK(V_UNKNOWN(&result)->QueryInterface(IID_IEnumVARIANT,
+                                                          reinterpret_cast<void**>(&walk)) == S_OK,
+                       "an enumerator without IEnumVARIANT");
+            FuzzWalk(input, walk, pool);
+            walk->Release();
         }
     }
     SysFreeString(exception.bstrSource);
@@ -401,7 +476,7 @@ void FuzzNames(FuzzedDataProvider& input, const std::vector<PooledObject>& pool)
             if (input.ConsumeBool() && c >= 'A' && c <= 'Z') u = static_cast<char16_t>(c + 32);
             name.push_back(u);
         }
-        if (!chosen->described) chosen = nullptr;
+        if (!larkspan::automation::IsDispatched(*chosen)) chosen = nullptr;
     } else {
         const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, 24);
         for (std::size_t i = 0; i < length; ++i) name.push_back(input.ConsumeIntegral<char16_t>());

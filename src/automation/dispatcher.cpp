@@ -21,15 +21,16 @@ bool SameNameIgnoringCase(std::string_view name, const OLECHAR* candidate) {
 
 const Member* FindByName(const Interface& iface, const OLECHAR* name) {
     for (const Member& m : iface.members)
-        if (m.described && SameNameIgnoringCase(m.name, name)) return &m;
+        if (IsDispatched(m) && SameNameIgnoringCase(m.name, name)) return &m;
     return nullptr;
 }
 
-const Member* FindByDispid(const Interface& iface, DISPID dispid, WORD flags) {
-    for (const Member& m : iface.members)
-        if (m.described && m.dispid == dispid && (flags & static_cast<WORD>(m.kind)) != 0)
-            return &m;
-    return nullptr;
+// The flags that reach a member: its kind's. For Each asks for the
+// enumerator as a method or as a property get, as clients differ.
+WORD ReachingFlags(const Member& m) {
+    auto flags = static_cast<WORD>(m.kind);
+    if (m.result.type == ValueType::kEnumerator) flags |= DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    return flags;
 }
 
 template <class... Args>
@@ -73,6 +74,9 @@ HRESULT CallForResult(void* self, std::size_t slot, const Member& member, VARIAN
         case ValueType::kNone:
         case ValueType::kVariant:
             hr = CallEntry(self, slot);
+            break;
+        case ValueType::kEnumerator:
+            hr = E_UNEXPECTED;  // dispatch-only: no entry to call
             break;
     }
     if (FAILED(hr)) {
@@ -147,7 +151,57 @@ void FillException(HRESULT hr, EXCEPINFO* exception) {
     }
 }
 
+// A member that failed: its error in the exception record (when given).
+HRESULT MemberFailed(HRESULT hr, EXCEPINFO* exception) {
+    if (exception != nullptr) FillException(hr, exception);
+    return DISP_E_EXCEPTION;
+}
+
+// Arguments to a property get that takes none, when a result is asked
+// for, are the arguments of the default member of the object it returns.
+bool ChainsToDefaultMember(const Member& member, const DISPPARAMS& params, const VARIANT* result) {
+    return member.kind == MemberKind::kPropertyGet && member.parameter == nullptr &&
+           params.cArgs != 0 && result != nullptr;
+}
+
+// Invokes DISPID_VALUE of the object (owned by `object`, released here)
+// with the caller's arguments, and returns what it returns.
+HRESULT InvokeDefaultMember(VARIANT& object, DISPPARAMS* params, VARIANT* result,
+                            EXCEPINFO* exception, UINT* arg_error) {
+    HRESULT hr = DISP_E_NOTACOLLECTION;
+    if (V_VT(&object) == VT_DISPATCH && V_DISPATCH(&object) != nullptr)
+        hr = V_DISPATCH(&object)->Invoke(DISPID_VALUE, IID_NULL, 0,
+                                         DISPATCH_METHOD | DISPATCH_PROPERTYGET, params, result,
+                                         exception, arg_error);
+    VariantClear(&object);
+    return hr;
+}
+
+// Named arguments: an assignment's value (DISPID_PROPERTYPUT), or else the
+// member's parameter by its position, 0.
+HRESULT CheckNamedArguments(const Member& member, bool is_put, const DISPPARAMS& params,
+                            UINT* arg_error) {
+    if (is_put) {
+        if (params.cNamedArgs > 1 ||
+            (params.cNamedArgs == 1 && params.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT))
+            return DISP_E_NONAMEDARGS;
+        return S_OK;
+    }
+    for (UINT i = 0; i < params.cNamedArgs; ++i)
+        if (member.parameter == nullptr || params.rgdispidNamedArgs[i] != 0) {
+            if (arg_error != nullptr) *arg_error = i;  // rgvarg[i] carries that name
+            return DISP_E_PARAMNOTFOUND;
+        }
+    return S_OK;
+}
+
 }  // namespace
+
+const Member* FindDispatchedMember(const Interface& iface, DISPID dispid, WORD flags) {
+    for (const Member& m : iface.members)
+        if (IsDispatched(m) && m.dispid == dispid && (flags & ReachingFlags(m)) != 0) return &m;
+    return nullptr;
+}
 
 HRESULT DispatchGetIDsOfNames(const Interface& iface, REFIID riid, LPOLESTR* names, UINT count,
                               DISPID* dispids) {
@@ -162,7 +216,7 @@ HRESULT DispatchGetIDsOfNames(const Interface& iface, REFIID riid, LPOLESTR* nam
     for (UINT i = 1; i < count; ++i) {
         // A parameter name of any kind of the member (its get, put, ...).
         for (const Member& m : iface.members)
-            if (m.described && m.dispid == member->dispid && m.parameter != nullptr &&
+            if (IsDispatched(m) && m.dispid == member->dispid && m.parameter != nullptr &&
                 names[i] != nullptr && SameNameIgnoringCase(m.parameter->name, names[i]))
                 dispids[i] = 0;
         if (dispids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
@@ -170,30 +224,39 @@ HRESULT DispatchGetIDsOfNames(const Interface& iface, REFIID riid, LPOLESTR* nam
     return hr;
 }
 
-HRESULT DispatchInvoke(const Interface& iface, void* self, DISPID dispid, REFIID riid, WORD flags,
-                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+HRESULT DispatchInvoke(const Interface& iface, void* self, DispatchOnlyMembers* extra,
+                       DISPID dispid, REFIID riid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* exception, UINT* arg_error) {
     if (result != nullptr) VariantInit(result);
     if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    const Member* member = FindByDispid(iface, dispid, flags);
-    if (member == nullptr) return DISP_E_MEMBERNOTFOUND;
+    const Member* member = FindDispatchedMember(iface, dispid, flags);
+    if (member == nullptr || (!HasTableEntry(*member) && extra == nullptr))
+        return DISP_E_MEMBERNOTFOUND;
     if (params == nullptr || (params->cArgs != 0 && params->rgvarg == nullptr) ||
         (params->cNamedArgs != 0 && params->rgdispidNamedArgs == nullptr) ||
         params->cNamedArgs > params->cArgs)
         return E_INVALIDARG;
 
+    if (ChainsToDefaultMember(*member, *params, result)) {
+        VARIANT object;
+        VariantInit(&object);
+        HRESULT hr = CallForResult(self, TableSlot(iface, *member), *member, nullptr, &object);
+        if (FAILED(hr)) return MemberFailed(hr, exception);
+        return InvokeDefaultMember(object, params, result, exception, arg_error);
+    }
+
     bool is_put =
         member->kind == MemberKind::kPropertyPut || member->kind == MemberKind::kPropertyPutRef;
-    // The only named argument is the value of an assignment.
-    if (params->cNamedArgs > 1 || (params->cNamedArgs == 1 &&
-                                   (!is_put || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
-        return DISP_E_NONAMEDARGS;
+    if (HRESULT hr = CheckNamedArguments(*member, is_put, *params, arg_error); FAILED(hr))
+        return hr;
     UINT expected = member->parameter != nullptr ? 1 : 0;
     if (params->cArgs != expected) return DISP_E_BADPARAMCOUNT;
 
-    std::size_t slot = TableSlot(iface, *member);
     CallOutcome outcome;
-    if (is_put) {
-        outcome = CallPut(self, slot, *member, params->rgvarg[0]);
+    if (!HasTableEntry(*member)) {
+        outcome.hr = extra->CallDispatchOnly(*member, result);
+    } else if (is_put) {
+        outcome = CallPut(self, TableSlot(iface, *member), *member, params->rgvarg[0]);
     } else if (member->parameter != nullptr) {
         // Item's index is a Variant: passed on as given; a reference to a
         // VARIANT (a script's variable) is passed as the VARIANT it names.
@@ -203,20 +266,17 @@ HRESULT DispatchInvoke(const Interface& iface, void* self, DISPID dispid, REFIID
             if (V_VARIANTREF(&params->rgvarg[0]) != nullptr)
                 index = *V_VARIANTREF(&params->rgvarg[0]);
         }
-        outcome = index ? CallOutcome{true, CallForResult(self, slot, *member, &*index, result)}
+        outcome = index ? CallOutcome{true, CallForResult(self, TableSlot(iface, *member), *member,
+                                                          &*index, result)}
                         : kArgumentMismatch;
     } else {
-        outcome.hr = CallForResult(self, slot, *member, nullptr, result);
+        outcome.hr = CallForResult(self, TableSlot(iface, *member), *member, nullptr, result);
     }
     if (!outcome.argument_converted) {
         if (arg_error != nullptr) *arg_error = 0;  // the one argument, rgvarg[0]
         return DISP_E_TYPEMISMATCH;
     }
-    HRESULT hr = outcome.hr;
-    if (FAILED(hr)) {
-        if (exception != nullptr) FillException(hr, exception);
-        return DISP_E_EXCEPTION;
-    }
+    if (FAILED(outcome.hr)) return MemberFailed(outcome.hr, exception);
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include "automation/conversions.h"
 #include "automation/dispatcher.h"
+#include "automation/enumerator.h"
 #include "automation/errors.h"
 #include "automation/interfaces.h"
 #include "larkspan/collections.h"
@@ -128,8 +129,7 @@ class AutomationObject : public Interface, public ISupportErrorInfo, public Serv
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID, WORD flags,
                                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                                      UINT* arg_error) override {
-        return DispatchInvoke(Class(kId).iface, static_cast<Interface*>(this), dispid, riid, flags,
-                              params, result, exception, arg_error);
+        return InvokeWith(nullptr, dispid, riid, flags, params, result, exception, arg_error);
     }
 
     // ISupportErrorInfo
@@ -144,6 +144,13 @@ class AutomationObject : public Interface, public ISupportErrorInfo, public Serv
 
   protected:
     Model& core() const { return *core_; }
+
+    // Invoke, with the object's answers to its dispatch-only members.
+    HRESULT InvokeWith(DispatchOnlyMembers* extra, DISPID dispid, REFIID riid, WORD flags,
+                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+        return DispatchInvoke(Class(kId).iface, static_cast<Interface*>(this), extra, dispid, riid,
+                              flags, params, result, exception, arg_error);
+    }
 
     template <class Work>
     HRESULT Run(Work&& work) {
@@ -364,15 +371,44 @@ class ProjectModuleObject final
 
 // ---- Collections -----------------------------------------------------------------
 
-template <class Interface, ClassId kId, class Core, class MemberObject>
-class CollectionObject : public AutomationObject<Interface, kId, Core> {
+// A collection: its count, Item by position or key, and the enumerator
+// of For Each (dispatch alone: the dual interface has no entry for it).
+template <class Interface, ClassId kId, class Core, class MemberObject,
+          std::int16_t (Core::*kCount)() const>
+class CollectionObject : public AutomationObject<Interface, kId, Core>, public DispatchOnlyMembers {
     using Base = AutomationObject<Interface, kId, Core>;
 
   public:
     using Base::Base;
 
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispid, REFIID riid, LCID, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* arg_error) override {
+        return this->InvokeWith(this, dispid, riid, flags, params, result, exception, arg_error);
+    }
+
+    // _NewEnum, the collection's one dispatch-only member: a new walk from
+    // the first member. Nobody asked for it without a result.
+    HRESULT CallDispatchOnly(const Member&, VARIANT* result) override {
+        if (result == nullptr) return S_OK;
+        return this->Run([&] {
+            V_UNKNOWN(result) = new CollectionEnumerator<CollectionObject>(*this, 0);
+            V_VT(result) = VT_UNKNOWN;
+        });
+    }
+
+    // For the enumerator.
+    HRESULT MemberCount(LONG* count) {
+        return this->Produce(count, [&] { return static_cast<LONG>((this->core().*kCount)()); });
+    }
+    HRESULT MemberAt(LONG position, IDispatch** member) {
+        return this->Produce(member, [&]() -> IDispatch* {
+            return ObjectFor<MemberObject>(this->core().Item(static_cast<std::int32_t>(position)));
+        });
+    }
+
   protected:
-    HRESULT CountImpl(SHORT* r, std::int16_t (Core::*count)() const) { return this->Get(r, count); }
+    HRESULT CountImpl(SHORT* r) { return this->Get(r, kCount); }
 
     template <class MemberInterface>
     HRESULT ItemImpl(const VARIANT& index, MemberInterface** r) {
@@ -389,12 +425,10 @@ class CollectionObject : public AutomationObject<Interface, kId, Core> {
 
 class FormCollectionObject final
     : public CollectionObject<_FormCollection, ClassId::kFormCollection, FormCollection,
-                              ProjectFormObject> {
+                              ProjectFormObject, &FormCollection::CountForms> {
   public:
     using CollectionObject::CollectionObject;
-    HRESULT STDMETHODCALLTYPE get_CountForms(SHORT* r) override {
-        return CountImpl(r, &FormCollection::CountForms);
-    }
+    HRESULT STDMETHODCALLTYPE get_CountForms(SHORT* r) override { return CountImpl(r); }
     HRESULT STDMETHODCALLTYPE Item(VARIANT index, _ProjectForm** r) override {
         return ItemImpl(index, r);
     }
@@ -402,12 +436,10 @@ class FormCollectionObject final
 
 class ClassCollectionObject final
     : public CollectionObject<_ClassCollection, ClassId::kClassCollection, ClassCollection,
-                              ProjectClassObject> {
+                              ProjectClassObject, &ClassCollection::CountClasses> {
   public:
     using CollectionObject::CollectionObject;
-    HRESULT STDMETHODCALLTYPE get_CountClasses(SHORT* r) override {
-        return CountImpl(r, &ClassCollection::CountClasses);
-    }
+    HRESULT STDMETHODCALLTYPE get_CountClasses(SHORT* r) override { return CountImpl(r); }
     HRESULT STDMETHODCALLTYPE Item(VARIANT index, _ProjectClass** r) override {
         return ItemImpl(index, r);
     }
@@ -415,12 +447,10 @@ class ClassCollectionObject final
 
 class ModuleCollectionObject final
     : public CollectionObject<_ModuleCollection, ClassId::kModuleCollection, ModuleCollection,
-                              ProjectModuleObject> {
+                              ProjectModuleObject, &ModuleCollection::CountModules> {
   public:
     using CollectionObject::CollectionObject;
-    HRESULT STDMETHODCALLTYPE get_CountModules(SHORT* r) override {
-        return CountImpl(r, &ModuleCollection::CountModules);
-    }
+    HRESULT STDMETHODCALLTYPE get_CountModules(SHORT* r) override { return CountImpl(r); }
     HRESULT STDMETHODCALLTYPE Item(VARIANT index, _ProjectModule** r) override {
         return ItemImpl(index, r);
     }
@@ -428,12 +458,10 @@ class ModuleCollectionObject final
 
 class ControlCollectionObject final
     : public CollectionObject<_ControlCollection, ClassId::kControlCollection, ControlCollection,
-                              ProjectControlObject> {
+                              ProjectControlObject, &ControlCollection::CountControls> {
   public:
     using CollectionObject::CollectionObject;
-    HRESULT STDMETHODCALLTYPE get_CountControls(SHORT* r) override {
-        return CountImpl(r, &ControlCollection::CountControls);
-    }
+    HRESULT STDMETHODCALLTYPE get_CountControls(SHORT* r) override { return CountImpl(r); }
     HRESULT STDMETHODCALLTYPE Item(VARIANT index, _ProjectControl** r) override {
         return ItemImpl(index, r);
     }

@@ -28,10 +28,11 @@ constexpr Parameter kControlsArgument{"RHS", Object(ClassId::kControlCollection)
 
 // Each object property of ProjectBasics: get, the undescribed by-value
 // assignment, put by reference.
-#define LARKSPAN_OBJECT_PROPERTY(name, dispid, id, parameter)                            \
-    Member{name, dispid, K::kPropertyGet, Object(id)},                                   \
-        Member{name, dispid, K::kPropertyPut, kNone, &parameter, false, false}, Member { \
-        name, dispid, K::kPropertyPutRef, kNone, &parameter                              \
+#define LARKSPAN_OBJECT_PROPERTY(name, dispid, id, parameter)                               \
+    Member{name, dispid, K::kPropertyGet, Object(id)},                                      \
+        Member{name, dispid, K::kPropertyPut, kNone, &parameter, false, Reach::kTableOnly}, \
+        Member {                                                                            \
+        name, dispid, K::kPropertyPutRef, kNone, &parameter                                 \
     }
 
 constexpr Member kProjectBasicsMembers[] = {
@@ -74,10 +75,13 @@ constexpr Member kProjectBasicsMembers[] = {
 };
 #undef LARKSPAN_OBJECT_PROPERTY
 
-// A collection: its count, then Item, the default member.
-constexpr std::array<Member, 2> CollectionMembers(std::string_view count, ClassId member) {
+// A collection: its count, then Item, the default member, then the
+// enumerator For Each asks for (a method or a get; dispatch alone).
+constexpr std::array<Member, 3> CollectionMembers(std::string_view count, ClassId member) {
     return {Member{count, 0x68030000, K::kPropertyGet, kInteger},
-            Member{"Item", DISPID_VALUE, K::kMethod, Object(member), &kIndex}};
+            Member{"Item", DISPID_VALUE, K::kMethod, Object(member), &kIndex},
+            Member{"_NewEnum", DISPID_NEWENUM, K::kMethod, TypeRef{V::kEnumerator}, nullptr, true,
+                   Reach::kDispatchOnly}};
 }
 constexpr auto kFormCollectionMembers = CollectionMembers("CountForms", ClassId::kProjectForm);
 constexpr auto kClassCollectionMembers = CollectionMembers("CountClasses", ClassId::kProjectClass);
@@ -238,7 +242,17 @@ const CoClass* FindClass(const CLSID& clsid) {
 }
 
 std::size_t TableSlot(const Interface& iface, const Member& member) {
-    return kDispatchEntries + static_cast<std::size_t>(&member - iface.members.data());
+    std::size_t slot = kDispatchEntries;
+    for (const Member* m = iface.members.data(); m != &member; ++m)
+        if (HasTableEntry(*m)) ++slot;
+    return slot;
+}
+
+std::size_t TableSize(const Interface& iface) {
+    std::size_t size = kDispatchEntries;
+    for (const Member& m : iface.members)
+        if (HasTableEntry(m)) ++size;
+    return size;
 }
 
 }  // namespace larkspan::automation

@@ -8,7 +8,8 @@
 // the Windows build all come from this table.
 //
 //   const auto& form = larkspan::automation::Class(ClassId::kProjectForm);
-//   for (const Member& m : form.iface.members) std::cout << m.name << '\n';
+//   for (const Member& m : form.iface.members)
+//       if (IsDescribed(m)) std::cout << m.name << '\n';
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,7 @@ enum class ValueType : std::uint8_t {
     kStringArray,
     kVariant,
     kObject,
+    kEnumerator,  // an IUnknown answering IEnumVARIANT
 };
 
 struct TypeRef {
@@ -65,6 +67,22 @@ struct Parameter {
     bool by_reference = false;  // passed as a pointer the callee reads (in/out)
 };
 
+// Where a member is offered.
+enum class Reach : std::uint8_t {
+    // An entry of the function table, described by the type library,
+    // reached by dispatch.
+    kEverywhere,
+    // An entry of the function table alone: the by-value assignment of
+    // ProjectBasics' object properties. The type library does not describe
+    // it and dispatch does not reach it.
+    kTableOnly,
+    // Dispatch alone: no entry of the function table (the dual interface
+    // and its identifier stay as they are), not in the type library, so
+    // restricted and hidden for every typed client. A collection's
+    // _NewEnum, which For Each asks for through Invoke.
+    kDispatchOnly,
+};
+
 struct Member {
     std::string_view name;
     DISPID dispid;
@@ -72,11 +90,19 @@ struct Member {
     TypeRef result;                        // kNone for puts and methods without a result
     const Parameter* parameter = nullptr;  // every member takes at most one
     bool hidden = false;
-    // False for the by-value assignment entry of ProjectBasics' object
-    // properties: it has its place in the function table, but the type
-    // library does not describe it and dispatch does not reach it.
-    bool described = true;
+    Reach reach = Reach::kEverywhere;
 };
+
+constexpr bool HasTableEntry(const Member& m) {
+    return m.reach != Reach::kDispatchOnly;
+}
+// In the type library (and so in the interface description).
+constexpr bool IsDescribed(const Member& m) {
+    return m.reach == Reach::kEverywhere;
+}
+constexpr bool IsDispatched(const Member& m) {
+    return m.reach != Reach::kTableOnly;
+}
 
 // Flags of every interface: dual, hidden, non-extensible, automation-compatible.
 struct InterfaceFlags {
@@ -120,8 +146,12 @@ const CoClass* FindClass(const CLSID& clsid);
 // IUnknown's three entries and IDispatch's four come first in every table.
 inline constexpr std::size_t kDispatchEntries = 7;
 
-// The index of a member's entry in its interface's function table.
+// The index of a member's entry in its interface's function table (for a
+// member that has one).
 std::size_t TableSlot(const Interface& iface, const Member& member);
+
+// The number of entries in an interface's function table.
+std::size_t TableSize(const Interface& iface);
 
 // The ProgID's text form of a class: "Larkspan.<Class>".
 inline constexpr std::string_view kProgIdPrefix = "Larkspan.";

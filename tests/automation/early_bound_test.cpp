@@ -187,10 +187,17 @@ template <class I>
 void RunEntries(I* object, ClassId id, const std::vector<Entry<I>>& entries) {
     ASSERT_NE(object, nullptr);
     const Interface& iface = Class(id).iface;
-    ASSERT_EQ(entries.size(), iface.members.size()) << iface.name;
+    // Every row with an entry of the function table, in table order (a
+    // collection's _NewEnum has none).
+    std::vector<const Member*> rows;
+    for (const Member& m : iface.members)
+        if (HasTableEntry(m)) rows.push_back(&m);
+    ASSERT_EQ(entries.size(), rows.size()) << iface.name;
+    ASSERT_EQ(TableSize(iface), kDispatchEntries + rows.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(std::string(iface.name) + "." + entries[i].name);
-        EXPECT_EQ(iface.members[i].name, entries[i].name);
+        EXPECT_EQ(rows[i]->name, entries[i].name);
+        EXPECT_EQ(TableSlot(iface, *rows[i]), kDispatchEntries + i);
         entries[i].check(object, kDispatchEntries + i);
     }
 }

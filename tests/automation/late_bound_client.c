@@ -136,6 +136,21 @@ struct IDispatch {
     const IDispatchVtbl* lpVtbl;
 };
 
+/* The walk of For Each. */
+typedef struct IEnumVARIANT IEnumVARIANT;
+typedef struct IEnumVARIANTVtbl {
+    HRESULT (*QueryInterface)(IEnumVARIANT*, const GUID*, void**);
+    ULONG (*AddRef)(IEnumVARIANT*);
+    ULONG (*Release)(IEnumVARIANT*);
+    HRESULT (*Next)(IEnumVARIANT*, ULONG, VARIANT*, ULONG*);
+    HRESULT (*Skip)(IEnumVARIANT*, ULONG);
+    HRESULT (*Reset)(IEnumVARIANT*);
+    HRESULT (*Clone)(IEnumVARIANT*, IEnumVARIANT**);
+} IEnumVARIANTVtbl;
+struct IEnumVARIANT {
+    const IEnumVARIANTVtbl* lpVtbl;
+};
+
 enum {
     VT_EMPTY = 0,
     VT_NULL = 1,
@@ -173,6 +188,12 @@ enum {
 #define DISP_E_NONAMEDARGS HR(0x80020007u)
 #define DISP_E_EXCEPTION HR(0x80020009u)
 #define DISP_E_BADPARAMCOUNT HR(0x8002000Eu)
+#define DISP_E_PARAMNOTFOUND HR(0x80020004u)
+#define DISP_E_NOTACOLLECTION HR(0x80020011u)
+#define S_FALSE HR(1)
+#define E_NOINTERFACE HR(0x80004002u)
+#define E_INVALIDARG HR(0x80070057u)
+#define DISPID_NEWENUM (-4)
 #define CO_E_CLASSSTRING HR(0x800401F3u)
 #define REGDB_E_CLASSNOTREG HR(0x80040154u)
 
@@ -181,6 +202,8 @@ static const GUID IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 static const GUID IID_IDispatch = {
     0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+static const GUID IID_IEnumVARIANT = {
+    0x00020404, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 /* The runtime library. */
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
@@ -302,6 +325,19 @@ static call invoke_named(IDispatch* object, DISPID id, WORD flags, VARIANT* args
     c.arg_error = 0xFFFFFFFFu;
     DISPPARAMS params = {args, named, count, named_count};
     c.hr = object->lpVtbl->Invoke(object, id, &IID_NULL, 0, flags, &params, &c.value, &c.error,
+                                  &c.arg_error);
+    return c;
+}
+
+/* A call that asks for no result (pVarResult NULL). */
+static call invoke_without_result(IDispatch* object, DISPID id, WORD flags, VARIANT* args,
+                                  UINT count) {
+    call c;
+    memset(&c, 0, sizeof c);
+    VariantInit(&c.value);
+    c.arg_error = 0xFFFFFFFFu;
+    DISPPARAMS params = {args, NULL, count, 0};
+    c.hr = object->lpVtbl->Invoke(object, id, &IID_NULL, 0, flags, &params, NULL, &c.error,
                                   &c.arg_error);
     return c;
 }
@@ -1067,7 +1103,13 @@ void lb_standard_errors(const char* fixtures) {
     VariantInit(&extra);
     extra.vt = VT_I4;
     extra.lVal = 1;
+    /* A get without parameters passes its arguments to the default member
+     * of its result; a text has none. */
     c = invoke_named(project, 0x68030015, DISPATCH_PROPERTYGET, &extra, 1, NULL, 0);
+    CHECK_EQ(c.hr, DISP_E_NOTACOLLECTION);
+    CHECK_EQ(c.value.vt, VT_EMPTY);
+    done(&c);
+    c = invoke_without_result(project, 0x68030015, DISPATCH_PROPERTYGET, &extra, 1);
     CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
     done(&c);
     c = invoke(forms, 0, DISPATCH_METHOD); /* Item without its index */
@@ -1105,10 +1147,13 @@ void lb_standard_errors(const char* fixtures) {
     done(&c);
 
     scope = "named arguments";
+    /* Item(index:=1): the parameter named by its position. */
     DISPID named = 0;
     c = invoke_named(forms, 0, DISPATCH_METHOD, &extra, 1, &named, 1);
-    CHECK_EQ(c.hr, DISP_E_NONAMEDARGS);
+    CHECK_EQ(c.hr, S_OK);
+    CHECK_EQ(c.value.vt, VT_DISPATCH);
     done(&c);
+    /* An assignment's only named argument is its value. */
     c = invoke_named(project, 0x68030017, DISPATCH_PROPERTYPUT, &extra, 1, &named, 1);
     CHECK_EQ(c.hr, DISP_E_NONAMEDARGS);
     done(&c);
@@ -1209,5 +1254,377 @@ void lb_member_outlives_collection(const char* fixtures) {
     CHECK(control != NULL);
     if (control != NULL) check_answers(control, kCtlDial, COUNT(kCtlDial));
     release(control);
+    scope = "";
+}
+
+/* ---- Default members, named arguments, For Each ---------------------------------------- */
+
+static VARIANT long_value(LONG n) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+
+/* Checks a call's result is the object `expected` (an identity). */
+static void check_object(call* c, IUnknown* expected) {
+    CHECK_EQ(c->hr, S_OK);
+    CHECK_EQ(c->value.vt, VT_DISPATCH);
+    CHECK(c->value.vt == VT_DISPATCH && expected != NULL &&
+          identity(c->value.pdispVal) == expected);
+}
+
+void lb_arguments_reach_the_default_member(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    IDispatch* forms = project != NULL ? get_object(project, "ProjectForms") : NULL;
+    IDispatch* first = forms != NULL ? item_at(forms, 1) : NULL;
+    IDispatch* second = forms != NULL ? item_at(forms, 2) : NULL;
+    if (first == NULL || second == NULL) {
+        release(first);
+        release(second);
+        release(forms);
+        release(project);
+        return;
+    }
+    const DISPID forms_id = dispid_of(project, "ProjectForms");
+    const WORD script = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    VARIANT one = long_value(1), ninety_nine = long_value(99);
+    DISPID position = 0, unknown = 1;
+    call c;
+
+    scope = "ProjectForms(1)";
+    c = invoke_named(project, forms_id, script, &one, 1, NULL, 0);
+    check_object(&c, identity(first));
+    done(&c);
+    scope = "ProjectForms(\"e2\"), the key in a script's variable";
+    VARIANT key;
+    VariantInit(&key);
+    key.vt = VT_BSTR;
+    key.bstrVal = bstr("e2");
+    VARIANT variable;
+    VariantInit(&variable);
+    variable.vt = VT_BYREF | VT_VARIANT;
+    variable.pvarVal = &key;
+    c = invoke_named(project, forms_id, script, &variable, 1, NULL, 0);
+    check_object(&c, identity(second));
+    if (c.hr == S_OK && c.value.vt == VT_DISPATCH) {
+        scope = "ProjectForms(\"e2\").GetFormName";
+        call name = invoke(c.value.pdispVal, 0x40030000, script);
+        CHECK_EQ(name.hr, S_OK);
+        CHECK(name.value.vt == VT_BSTR && bstr_is(name.value.bstrVal, "Forms\\frmAbout.frm"));
+        done(&name);
+    }
+    done(&c);
+    VariantClear(&key);
+    scope = "ProjectForms(index:=2)";
+    VARIANT two = long_value(2);
+    c = invoke_named(project, forms_id, script, &two, 1, &position, 1);
+    check_object(&c, identity(second));
+    done(&c);
+    scope = "ProjectClasses(1).TotalGetProperties";
+    c = invoke_named(project, dispid_of(project, "ProjectClasses"), script, &one, 1, NULL, 0);
+    CHECK_EQ(c.hr, S_OK);
+    if (c.hr == S_OK && c.value.vt == VT_DISPATCH) {
+        call n =
+            invoke(c.value.pdispVal, dispid_of(c.value.pdispVal, "TotalGetProperties"), script);
+        CHECK_EQ(n.value.vt, VT_I2);
+        CHECK_EQ(n.value.iVal, 2);
+        done(&n);
+    }
+    done(&c);
+
+    /* The collection's own failure, source and description included. */
+    scope = "ProjectForms(99)";
+    c = invoke_named(project, forms_id, script, &ninety_nine, 1, NULL, 0);
+    check_platform_error(&c, 9, "Subscript out of range");
+    done(&c);
+    scope = "ProjectModules(\"E9\")";
+    key.vt = VT_BSTR;
+    key.bstrVal = bstr("E9");
+    c = invoke_named(project, dispid_of(project, "ProjectModules"), script, &key, 1, NULL, 0);
+    check_platform_error(&c, 5, "Invalid procedure call or argument");
+    done(&c);
+    VariantClear(&key);
+    scope = "ProjectForms(where:=1): Item's own answer";
+    c = invoke_named(project, forms_id, script, &one, 1, &unknown, 1);
+    CHECK_EQ(c.hr, DISP_E_PARAMNOTFOUND);
+    CHECK_EQ(c.arg_error, 0);
+    done(&c);
+
+    scope = "results without a default member";
+    c = invoke_named(forms, dispid_of(forms, "CountForms"), script, &one, 1, NULL, 0);
+    CHECK_EQ(c.hr, DISP_E_NOTACOLLECTION);
+    done(&c);
+    c = invoke_named(first, 0x40030000, DISPATCH_PROPERTYGET, &one, 1, NULL, 0);
+    CHECK_EQ(c.hr, DISP_E_NOTACOLLECTION);
+    CHECK_EQ(c.value.vt, VT_EMPTY);
+    done(&c);
+
+    scope = "no result asked for, or an assignment";
+    c = invoke_without_result(project, forms_id, script, &one, 1);
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+    VARIANT values[2];
+    VariantInit(&values[0]);
+    values[0].vt = VT_DISPATCH;
+    values[0].pdispVal = forms; /* not owned: never cleared */
+    values[1] = one;
+    DISPID put_name = DISPID_PROPERTYPUT;
+    c = invoke_named(project, forms_id, DISPATCH_PROPERTYPUTREF, values, 2, &put_name, 1);
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+
+    scope = "the property's own failure comes first";
+    IDispatch* fresh = create("Larkspan.ProjectBasics");
+    if (fresh != NULL) {
+        c = invoke_named(fresh, 0x68030015, script, &one, 1, NULL, 0);
+        check_exception(&c, 0xFFFFFF21u, "ProjectBasics DLL", "Project Path Not Set");
+        done(&c);
+    }
+    release(fresh);
+
+    /* Named arguments name the parameter by its position. */
+    scope = "Item(index:=1)";
+    c = invoke_named(forms, dispid_of(forms, "Item"), DISPATCH_METHOD, &one, 1, &position, 1);
+    check_object(&c, identity(first));
+    done(&c);
+    scope = "unknown parameters";
+    struct {
+        const char* what;
+        IDispatch* object;
+        DISPID member;
+        UINT count;
+        DISPID named[2];
+        UINT named_count;
+        HRESULT hr;
+        UINT arg_error;
+    } cases[] = {
+        {"Item(where:=1)", forms, 0, 1, {1}, 1, DISP_E_PARAMNOTFOUND, 0},
+        {"Item(index:=1, where:=2)", forms, 0, 2, {0, 7}, 2, DISP_E_PARAMNOTFOUND, 1},
+        {"Item(1, index:=1)", forms, 0, 2, {0}, 1, DISP_E_BADPARAMCOUNT, 0xFFFFFFFFu},
+        {"GetTotalLinesInForm(index:=1)", first, 0x60030000, 1, {0}, 1, DISP_E_PARAMNOTFOUND, 0},
+    };
+    VARIANT args[2] = {one, two};
+    for (size_t i = 0; i < COUNT(cases); ++i) {
+        scope = cases[i].what;
+        c = invoke_named(cases[i].object, cases[i].member, script, args, cases[i].count,
+                         cases[i].named, cases[i].named_count);
+        CHECK_EQ(c.hr, cases[i].hr);
+        CHECK_EQ(c.arg_error, cases[i].arg_error);
+        CHECK_EQ(c.value.vt, VT_EMPTY);
+        done(&c);
+    }
+
+    release(first);
+    release(second);
+    release(forms);
+    release(project);
+    scope = "";
+}
+
+static IEnumVARIANT* new_enum(IDispatch* collection, WORD flags) {
+    call c = invoke(collection, DISPID_NEWENUM, flags);
+    CHECK_EQ(c.hr, S_OK);
+    CHECK_EQ(c.value.vt, VT_UNKNOWN);
+    IEnumVARIANT* walk = NULL;
+    if (c.hr == S_OK && c.value.vt == VT_UNKNOWN && c.value.punkVal != NULL)
+        CHECK_EQ(c.value.punkVal->lpVtbl->QueryInterface(c.value.punkVal, &IID_IEnumVARIANT,
+                                                         (void**)&walk),
+                 S_OK);
+    done(&c);
+    return walk;
+}
+
+/* Next, one at a time to the end and once past it: every member in
+ * position order, the same object Item gives. */
+static void check_walk(IEnumVARIANT* walk, IDispatch* collection, LONG count) {
+    for (LONG i = 1; i <= count + 1; ++i) {
+        VARIANT item = long_value(-1); /* holds nothing to free: Next overwrites it */
+        ULONG fetched = 99;
+        HRESULT hr = walk->lpVtbl->Next(walk, 1, &item, &fetched);
+        if (i <= count) {
+            CHECK_EQ(hr, S_OK);
+            CHECK_EQ(fetched, 1);
+            CHECK_EQ(item.vt, VT_DISPATCH);
+            IDispatch* expected = item_at(collection, i);
+            CHECK(item.vt == VT_DISPATCH && identity(item.pdispVal) == identity(expected));
+            release(expected);
+        } else {
+            CHECK_EQ(hr, S_FALSE);
+            CHECK_EQ(fetched, 0);
+            CHECK_EQ(item.vt, VT_EMPTY);
+        }
+        VariantClear(&item);
+    }
+}
+
+void lb_for_each_over_every_collection(const char* fixtures) {
+    const char* properties[] = {"ProjectForms", "ProjectClasses", "ProjectModules",
+                                "ProjectControls"};
+    /* The missing member files of Paths.vbp are walked like any other. */
+    struct {
+        const char* file;
+        LONG counts[4];
+    } projects[] = {
+        {"normal/Normal.vbp", {2, 1, 1, 1}},
+        {"nomembers/NoMembers.vbp", {0, 0, 0, 0}},
+        {"paths/Paths.vbp", {2, 1, 1, 1}},
+        {"edge/Edge.vbp", {3, 2, 1, 1}},
+    };
+    const WORD flag_choices[] = {DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_METHOD,
+                                 DISPATCH_PROPERTYGET};
+    char what[256];
+    for (size_t p = 0; p < COUNT(projects); ++p) {
+        IDispatch* project = open_project(fixtures, projects[p].file);
+        if (project == NULL) continue;
+        for (size_t k = 0; k < COUNT(properties); ++k) {
+            snprintf(what, sizeof what, "%s of %s", properties[k], projects[p].file);
+            scope = what;
+            IDispatch* collection = get_object(project, properties[k]);
+            if (collection == NULL) continue;
+            CHECK_EQ(dispid_of(collection, "_NewEnum"), DISPID_NEWENUM);
+            CHECK_EQ(dispid_of(collection, "_newenum"), DISPID_NEWENUM);
+            for (size_t f = 0; f < COUNT(flag_choices); ++f) {
+                IEnumVARIANT* walk = new_enum(collection, flag_choices[f]);
+                if (walk != NULL) check_walk(walk, collection, projects[p].counts[k]);
+                if (walk != NULL) walk->lpVtbl->Release(walk);
+            }
+            release(collection);
+        }
+        release(project);
+    }
+    scope = "";
+}
+
+void lb_enumerator_semantics(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    IDispatch* forms = project != NULL ? get_object(project, "ProjectForms") : NULL;
+    IEnumVARIANT* walk = forms != NULL ? new_enum(forms, DISPATCH_METHOD) : NULL;
+    if (walk == NULL) {
+        release(forms);
+        release(project);
+        return;
+    }
+    /* Held to the end: a member object is the same only while it lives. */
+    IDispatch* first_form = item_at(forms, 1);
+    IDispatch* second_form = item_at(forms, 2);
+    IUnknown* first = identity(first_form);
+    IUnknown* second = identity(second_form);
+    VARIANT items[3];
+    ULONG fetched = 0;
+    const IEnumVARIANTVtbl* e = walk->lpVtbl;
+
+    scope = "Next past the end: S_FALSE with the count fetched";
+    CHECK_EQ(e->Next(walk, 3, items, &fetched), S_FALSE);
+    CHECK_EQ(fetched, 2);
+    CHECK(items[0].vt == VT_DISPATCH && identity(items[0].pdispVal) == first);
+    CHECK(items[1].vt == VT_DISPATCH && identity(items[1].pdispVal) == second);
+    CHECK_EQ(items[2].vt, VT_EMPTY);
+    for (int i = 0; i < 3; ++i) VariantClear(&items[i]);
+    CHECK_EQ(e->Next(walk, 1, items, &fetched), S_FALSE);
+    CHECK_EQ(fetched, 0);
+
+    scope = "Reset starts over";
+    CHECK_EQ(e->Reset(walk), S_OK);
+    CHECK_EQ(e->Next(walk, 2, items, &fetched), S_OK);
+    CHECK_EQ(fetched, 2);
+    VariantClear(&items[0]);
+    VariantClear(&items[1]);
+
+    scope = "Skip";
+    CHECK_EQ(e->Reset(walk), S_OK);
+    CHECK_EQ(e->Skip(walk, 1), S_OK);
+    CHECK_EQ(e->Next(walk, 1, items, NULL), S_OK); /* one item: the count may be NULL */
+    CHECK(items[0].vt == VT_DISPATCH && identity(items[0].pdispVal) == second);
+    VariantClear(&items[0]);
+    CHECK_EQ(e->Reset(walk), S_OK);
+    CHECK_EQ(e->Skip(walk, 3), S_FALSE);
+    CHECK_EQ(e->Next(walk, 1, items, &fetched), S_FALSE);
+    CHECK_EQ(e->Skip(walk, 1), S_FALSE);
+    CHECK_EQ(e->Skip(walk, 0), S_OK);
+
+    scope = "Clone keeps the position; each walks on its own";
+    CHECK_EQ(e->Reset(walk), S_OK);
+    CHECK_EQ(e->Next(walk, 1, items, &fetched), S_OK);
+    VariantClear(&items[0]);
+    IEnumVARIANT* copy = NULL;
+    CHECK_EQ(e->Clone(walk, &copy), S_OK);
+    if (copy != NULL) {
+        CHECK_EQ(copy->lpVtbl->Next(copy, 1, items, &fetched), S_OK);
+        CHECK(items[0].vt == VT_DISPATCH && identity(items[0].pdispVal) == second);
+        VariantClear(&items[0]);
+        CHECK_EQ(copy->lpVtbl->Next(copy, 1, items, &fetched), S_FALSE);
+    }
+    CHECK_EQ(e->Next(walk, 1, items, &fetched), S_OK);
+    CHECK(items[0].vt == VT_DISPATCH && identity(items[0].pdispVal) == second);
+    VariantClear(&items[0]);
+
+    scope = "arguments of Next and the interfaces";
+    CHECK_EQ(e->Next(walk, 2, items, NULL), E_INVALIDARG);
+    CHECK_EQ(e->Next(walk, 0, NULL, &fetched), S_OK);
+    CHECK_EQ(fetched, 0);
+    void* other = NULL;
+    CHECK_EQ(e->QueryInterface(walk, &IID_IDispatch, &other), E_NOINTERFACE);
+    CHECK(other == NULL);
+    CHECK_EQ(e->QueryInterface(walk, &IID_IUnknown, &other), S_OK);
+    if (other != NULL) ((IUnknown*)other)->lpVtbl->Release((IUnknown*)other);
+
+    scope = "the walk keeps its collection alive";
+    release(forms);
+    release(project);
+    IEnumVARIANT* walks[2] = {walk, copy};
+    for (int w = 0; w < 2; ++w) {
+        if (walks[w] == NULL) continue;
+        CHECK_EQ(walks[w]->lpVtbl->Reset(walks[w]), S_OK);
+        CHECK_EQ(walks[w]->lpVtbl->Next(walks[w], 2, items, &fetched), S_OK);
+        const char* names[2] = {"Forms\\frmMain.frm", "Forms\\frmAbout.frm"};
+        for (int i = 0; i < 2; ++i) {
+            if (items[i].vt != VT_DISPATCH) continue;
+            call name = invoke(items[i].pdispVal, 0x40030000, DISPATCH_PROPERTYGET);
+            CHECK(name.value.vt == VT_BSTR && bstr_is(name.value.bstrVal, names[i]));
+            done(&name);
+            VariantClear(&items[i]);
+        }
+        walks[w]->lpVtbl->Release(walks[w]);
+    }
+    release(first_form);
+    release(second_form);
+    scope = "";
+}
+
+void lb_new_enum_errors(const char* fixtures) {
+    IDispatch* project = open_project(fixtures, "normal/Normal.vbp");
+    IDispatch* classes = project != NULL ? get_object(project, "ProjectClasses") : NULL;
+    if (classes == NULL) {
+        release(project);
+        return;
+    }
+    VARIANT one = long_value(1);
+    call c;
+    scope = "_NewEnum takes no argument";
+    c = invoke_named(classes, DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &one, 1, NULL,
+                     0);
+    CHECK_EQ(c.hr, DISP_E_BADPARAMCOUNT);
+    done(&c);
+    scope = "_NewEnum is read only";
+    c = put(classes, DISPID_NEWENUM, DISPATCH_PROPERTYPUT, &one);
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    scope = "nobody asked for the walk";
+    c = invoke_without_result(classes, DISPID_NEWENUM, DISPATCH_METHOD, NULL, 0);
+    CHECK_EQ(c.hr, S_OK);
+    done(&c);
+    scope = "only collections are walked";
+    c = invoke(project, DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    CHECK_EQ(c.hr, DISP_E_MEMBERNOTFOUND);
+    done(&c);
+    BSTR name = bstr("_NewEnum");
+    DISPID id = 0;
+    CHECK_EQ(project->lpVtbl->GetIDsOfNames(project, &IID_NULL, &name, 1, 0, &id),
+             DISP_E_UNKNOWNNAME);
+    SysFreeString(name);
+    release(classes);
+    release(project);
     scope = "";
 }

@@ -31,6 +31,10 @@ void lb_failure_records(const char* fixtures);
 void lb_standard_errors(const char* fixtures);
 void lb_collection_properties(const char* fixtures);
 void lb_member_outlives_collection(const char* fixtures);
+void lb_arguments_reach_the_default_member(const char* fixtures);
+void lb_for_each_over_every_collection(const char* fixtures);
+void lb_enumerator_semantics(const char* fixtures);
+void lb_new_enum_errors(const char* fixtures);
 
 #ifdef __cplusplus
 }

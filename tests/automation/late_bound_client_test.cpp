@@ -72,6 +72,19 @@ TEST_F(LateBoundClient, MemberOutlivesItsCollectionAndProject) {
     lb_member_outlives_collection(LARKSPAN_FIXTURES);
 }
 
+TEST_F(LateBoundClient, ArgumentsOfAPropertyReachItsResultsDefaultMember) {
+    lb_arguments_reach_the_default_member(LARKSPAN_FIXTURES);
+}
+TEST_F(LateBoundClient, ForEachWalksEveryCollectionKind) {
+    lb_for_each_over_every_collection(LARKSPAN_FIXTURES);
+}
+TEST_F(LateBoundClient, EnumeratorNextSkipResetClone) {
+    lb_enumerator_semantics(LARKSPAN_FIXTURES);
+}
+TEST_F(LateBoundClient, NewEnumOnlyAsACollectionsGetWithoutArguments) {
+    lb_new_enum_errors(LARKSPAN_FIXTURES);
+}
+
 // Last: unregistration leaves nothing of the server in the store.
 TEST_F(LateBoundClient, UnregisterRemovesEveryEntry) {
     std::string registered = ReadFile(store_);

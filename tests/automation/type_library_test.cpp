@@ -194,7 +194,7 @@ TEST(TypeLibraryTest, EveryDescribedMemberInInterfaceOrder) {
         SCOPED_TRACE(std::string(want.interface_name));
         std::vector<const Member*> described;
         for (const Member& m : Class(want.id).iface.members)
-            if (m.described) described.push_back(&m);
+            if (IsDescribed(m)) described.push_back(&m);
         ASSERT_EQ(described.size(), want.members.size());
         for (std::size_t i = 0; i < described.size(); ++i) {
             const Member& got = *described[i];
@@ -219,17 +219,48 @@ TEST(TypeLibraryTest, ObjectPropertiesTakeThreeTableEntries) {
         EXPECT_EQ(entries[0].kind, K::kPropertyGet);
         EXPECT_EQ(entries[0].result.object, collections[p]);
         EXPECT_EQ(entries[1].kind, K::kPropertyPut);
-        EXPECT_FALSE(entries[1].described);
+        EXPECT_EQ(entries[1].reach, Reach::kTableOnly);
         EXPECT_EQ(entries[2].kind, K::kPropertyPutRef);
         ASSERT_NE(entries[2].parameter, nullptr);
         EXPECT_EQ(entries[2].parameter->type.object, collections[p]);
         EXPECT_EQ(entries[1].dispid, entries[0].dispid);
         EXPECT_EQ(entries[2].dispid, entries[0].dispid);
     }
-    std::size_t undescribed = 0;
+    std::size_t table_only = 0;
     for (const CoClass& cls : Library().classes)
-        for (const Member& m : cls.iface.members) undescribed += m.described ? 0 : 1;
-    EXPECT_EQ(undescribed, 4u);
+        for (const Member& m : cls.iface.members) table_only += m.reach == Reach::kTableOnly;
+    EXPECT_EQ(table_only, 4u);
+}
+
+// For Each asks a collection for DISPID_NEWENUM through Invoke. The
+// collections' dual interfaces stay as they were: the row has no entry in
+// the function table and no place in the type library.
+TEST(TypeLibraryTest, NewEnumIsACollectionsDispatchOnlyRow) {
+    for (const CoClass& cls : Library().classes) {
+        SCOPED_TRACE(std::string(cls.name));
+        const bool collection = cls.name.ends_with("Collection");
+        std::size_t dispatch_only = 0;
+        for (const Member& m : cls.iface.members) {
+            if (m.reach != Reach::kDispatchOnly) continue;
+            ++dispatch_only;
+            EXPECT_EQ(m.name, "_NewEnum");
+            EXPECT_EQ(m.dispid, DISPID_NEWENUM);
+            EXPECT_EQ(m.result.type, V::kEnumerator);
+            EXPECT_EQ(m.parameter, nullptr);
+            EXPECT_TRUE(m.hidden);
+            EXPECT_FALSE(HasTableEntry(m) || IsDescribed(m));
+            EXPECT_TRUE(IsDispatched(m));
+        }
+        EXPECT_EQ(dispatch_only, collection ? 1u : 0u);
+        // Count and Item, then nothing more: IUnknown, IDispatch, two entries.
+        if (collection) {
+            EXPECT_EQ(TableSize(cls.iface), kDispatchEntries + 2);
+            EXPECT_EQ(TableSlot(cls.iface, cls.iface.members[1]), kDispatchEntries + 1);
+        }
+    }
+    // ProjectBasics: every row has an entry, the four by-value assignments too.
+    const Interface& basics = Class(ClassId::kProjectBasics).iface;
+    EXPECT_EQ(TableSize(basics), kDispatchEntries + basics.members.size());
 }
 
 TEST(TypeLibraryTest, ParametersAndResults) {
@@ -267,11 +298,11 @@ TEST(TypeLibraryTest, ParametersAndResults) {
     }
 }
 
-TEST(TypeLibraryTest, HiddenOnlyOnTheFormsNameProperty) {
+TEST(TypeLibraryTest, HiddenOnlyOnTheFormsNamePropertyAndTheEnumerators) {
     for (const CoClass& cls : Library().classes)
         for (const Member& m : cls.iface.members) {
             bool form_name = cls.id == ClassId::kProjectForm && m.name == "GetFormName";
-            EXPECT_EQ(m.hidden, form_name) << cls.name << "." << m.name;
+            EXPECT_EQ(m.hidden, form_name || m.name == "_NewEnum") << cls.name << "." << m.name;
         }
 }
 

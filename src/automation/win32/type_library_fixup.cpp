@@ -93,7 +93,7 @@ void CollectInterfacePatches(const Bytes& b, std::size_t type_info, const Interf
     std::size_t record = members + 4;  // after the records' total length
     std::size_t described = 0;
     for (const Member& member : iface.members) {
-        if (!member.described) continue;
+        if (!IsDescribed(member)) continue;
         if (described == functions)
             throw std::runtime_error(std::string(iface.name) + " has fewer functions than members");
         std::uint16_t old_offset = b.U16(record + kRecordTableOffset);
@@ -111,8 +111,7 @@ void CollectInterfacePatches(const Bytes& b, std::size_t type_info, const Interf
     if (described != functions)
         throw std::runtime_error(std::string(iface.name) + " has more functions than members");
     patches.push_back(
-        {type_info + kTableSize,
-         static_cast<std::uint16_t>((kDispatchEntries + iface.members.size()) * pointer_size)});
+        {type_info + kTableSize, static_cast<std::uint16_t>(TableSize(iface) * pointer_size)});
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ std::string IdlType(const TypeRef& type) {
             return "VARIANT";
         case ValueType::kObject:
             return std::string(Class(type.object).iface.name) + "*";
+        case ValueType::kEnumerator:
+            return "IUnknown*";
         case ValueType::kNone:
             break;
     }
@@ -90,7 +92,7 @@ std::string InterfaceBlock(const Interface& iface) {
     std::string block =
         attributes + "\n    ]\n    interface " + std::string(iface.name) + " : IDispatch {\n";
     for (const Member& member : iface.members)
-        if (member.described) block += MemberLine(member);
+        if (IsDescribed(member)) block += MemberLine(member);
     return block + "    };\n\n";
 }
 
