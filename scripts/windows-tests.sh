@@ -6,7 +6,8 @@
 # in a fresh Wine prefix and driven by a client we did not write, cscript
 # running VBScript (tests/windows/*.vbs), and by small C programs on the
 # system's automation runtime: the type library, registration and resources
-# (typelib_check), what a script engine cannot read (late_bound_check) and
+# (typelib_check), what a script engine cannot read or do (late_bound_check:
+# string arrays, the enumerator's references, named arguments) and
 # the About dialog (about_check, under Xvfb); the platform layer has its own
 # GoogleTest program (test_windows_platform). Every setting, collection and
 # metric is compared with the Linux build's JSON report of the same fixture
@@ -159,7 +160,7 @@ for arch in i686 x86_64; do
   run_test "typelib_check" "$loader" "$build/tests/windows/typelib_check.exe" "$dll" || true
   run_test "late_bound_check" "$loader" "$build/tests/windows/late_bound_check.exe" \
     "$(windows_path "$work/arrays.txt")" || true
-  for script in objects errors report; do
+  for script in objects errors idioms report; do
     body="$root/tests/windows/$script.vbs"
     [ $script = report ] && body="$work/report.vbs"
     { cat "$root/tests/windows/lib.vbs" "$body"; printf '\r\nFinish\r\n'; } >"$work/run_$script.vbs"

@@ -7,8 +7,10 @@
  *
  * ARRAYS.txt (written by expected_values): one array a line, tab-separated:
  * project path, collection property and member key (both empty for the
- * project's own lists), method, items. Prints each failure and
- * "PASS n checks"; exits 1 on any failure. */
+ * project's own lists), method, items. On each project then: each
+ * collection walked through its enumerator (For Each) and Item with a
+ * named index; at the end every reference is given back (DllCanUnloadNow). Prints each
+ * failure and "PASS n checks"; exits 1 on any failure. */
 #include <ole2.h>
 #include <oleauto.h>
 #include <stdio.h>
@@ -184,6 +186,103 @@ static void CheckDefaultMemberFailure(IDispatch* project) {
     VariantClear(&collection);
 }
 
+/* For Each as a compiled client makes it: DISPID_NEWENUM, then Next until
+ * S_FALSE; each member is Item's object at its position. */
+static void CheckWalks(IDispatch* project, const char* path) {
+    static const char* const properties[] = {"ProjectForms", "ProjectClasses", "ProjectModules",
+                                             "ProjectControls"};
+    static const char* const counts[] = {"CountForms", "CountClasses", "CountModules",
+                                         "CountControls"};
+    for (int k = 0; k < 4; ++k) {
+        snprintf(scope, sizeof scope, "For Each over %s of %.400s", properties[k], path);
+        VARIANT collection, count, walk;
+        EXCEPINFO exception;
+        Call(project, IdOf(project, properties[k]), NULL, 0, &collection, &exception);
+        ClearException(&exception);
+        CHECK(V_VT(&collection) == VT_DISPATCH, "no collection");
+        if (V_VT(&collection) != VT_DISPATCH) continue;
+        IDispatch* c = V_DISPATCH(&collection);
+        Call(c, IdOf(c, counts[k]), NULL, 0, &count, &exception);
+        ClearException(&exception);
+        CHECK(IdOf(c, "_NewEnum") == DISPID_NEWENUM, "_NewEnum is not DISPID_NEWENUM");
+        HRESULT hr = Call(c, DISPID_NEWENUM, NULL, 0, &walk, &exception);
+        ClearException(&exception);
+        CHECK(hr == S_OK && V_VT(&walk) == VT_UNKNOWN, "_NewEnum: 0x%08lx VARTYPE %u",
+              (unsigned long)hr, (unsigned)V_VT(&walk));
+        IEnumVARIANT* e = NULL;
+        if (V_VT(&walk) == VT_UNKNOWN && V_UNKNOWN(&walk) != NULL)
+            V_UNKNOWN(&walk)->lpVtbl->QueryInterface(V_UNKNOWN(&walk), &IID_IEnumVARIANT,
+                                                     (void**)&e);
+        CHECK(e != NULL, "no IEnumVARIANT");
+        LONG walked = 0;
+        while (e != NULL) {
+            VARIANT item, expected, position;
+            ULONG fetched = 0;
+            VariantInit(&item);
+            if (e->lpVtbl->Next(e, 1, &item, &fetched) != S_OK) break;
+            ++walked;
+            VariantInit(&position);
+            V_VT(&position) = VT_I4;
+            V_I4(&position) = walked;
+            Call(c, DISPID_VALUE, &position, 1, &expected, &exception);
+            ClearException(&exception);
+            CHECK(fetched == 1 && V_VT(&item) == VT_DISPATCH && V_VT(&expected) == VT_DISPATCH &&
+                      V_DISPATCH(&item) == V_DISPATCH(&expected),
+                  "member %ld is not Item(%ld)", (long)walked, (long)walked);
+            VariantClear(&expected);
+            VariantClear(&item);
+        }
+        CHECK(V_VT(&count) == VT_I2 && walked == V_I2(&count), "walked %ld members of %d",
+              (long)walked, (int)V_I2(&count));
+        if (e != NULL) e->lpVtbl->Release(e);
+        VariantClear(&walk);
+        VariantClear(&collection);
+    }
+    /* Item(index:=1): the index named by its position, the answer of Item(1). */
+    snprintf(scope, sizeof scope, "named index of %.400s", path);
+    VARIANT forms, by_name, by_position, one;
+    EXCEPINFO exception;
+    Call(project, IdOf(project, "ProjectForms"), NULL, 0, &forms, &exception);
+    ClearException(&exception);
+    if (V_VT(&forms) == VT_DISPATCH) {
+        IDispatch* c = V_DISPATCH(&forms);
+        VariantInit(&one);
+        V_VT(&one) = VT_I4;
+        V_I4(&one) = 1;
+        HRESULT positional = Call(c, DISPID_VALUE, &one, 1, &by_position, &exception);
+        SCODE positional_error = exception.scode;
+        ClearException(&exception);
+        DISPID named = 0;
+        DISPPARAMS params = {&one, &named, 1, 1};
+        VariantInit(&by_name);
+        HRESULT hr = c->lpVtbl->Invoke(c, IdOf(c, "Item"), &IID_NULL, LOCALE_USER_DEFAULT,
+                                       DISPATCH_METHOD, &params, &by_name, &exception, NULL);
+        CHECK(hr == positional && exception.scode == positional_error,
+              "Item(index:=1): 0x%08lx scode 0x%08lx, Item(1): 0x%08lx scode 0x%08lx",
+              (unsigned long)hr, (unsigned long)exception.scode, (unsigned long)positional,
+              (unsigned long)positional_error);
+        ClearException(&exception);
+        CHECK(
+            V_VT(&by_name) == V_VT(&by_position) &&
+                (V_VT(&by_name) != VT_DISPATCH || V_DISPATCH(&by_name) == V_DISPATCH(&by_position)),
+            "Item(index:=1) is not Item(1)");
+        VariantClear(&by_name);
+        VariantClear(&by_position);
+    }
+    VariantClear(&forms);
+}
+
+/* Every object given back: the server may be unloaded. */
+static void CheckNothingAlive(void) {
+    snprintf(scope, sizeof scope, "references");
+    HMODULE server = GetModuleHandleW(L"Larkspan.dll");
+    CHECK(server != NULL, "Larkspan.dll is not loaded");
+    if (server == NULL) return;
+    HRESULT(STDAPICALLTYPE * can_unload)(void) = NULL;
+    *(FARPROC*)&can_unload = GetProcAddress(server, "DllCanUnloadNow");
+    CHECK(can_unload != NULL && can_unload() == S_OK, "DllCanUnloadNow is not S_OK");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         printf("usage: late_bound_check ARRAYS.txt\n");
@@ -213,7 +312,10 @@ int main(int argc, char** argv) {
         if (count < 4) continue;
         snprintf(scope, sizeof scope, "%s %s %s", fields[0], fields[1], fields[2]);
         if (strcmp(current, fields[0]) != 0) {
-            if (project != NULL) project->lpVtbl->Release(project);
+            if (project != NULL) {
+                CheckWalks(project, current);
+                project->lpVtbl->Release(project);
+            }
             project = Project(fields[0]);
             snprintf(current, sizeof current, "%s", fields[0]);
         }
@@ -234,7 +336,9 @@ int main(int argc, char** argv) {
     CHECK(arrays > 0, "no array to check");
     if (project != NULL) {
         CheckDefaultMemberFailure(project);
+        CheckWalks(project, current);
         project->lpVtbl->Release(project);
+        CheckNothingAlive();
     }
     CoUninitialize();
     if (failures == 0) {
