@@ -12,6 +12,7 @@
 namespace larkspan::automation {
 namespace {
 
+using platform::RegistryChanges;
 using platform::RegistryStore;
 using platform::RegistryValue;
 
@@ -33,9 +34,9 @@ std::string LibraryVersion() {
     return std::to_string(library.major_version) + "." + std::to_string(library.minor_version);
 }
 
-void SetText(RegistryStore& store, const std::string& key, std::string_view name,
+void SetText(RegistryChanges& changes, const std::string& key, std::string_view name,
              std::string_view text) {
-    store.Set(key, name, RegistryValue::String(text));
+    changes.Set(key, name, RegistryValue::String(text));
 }
 
 }  // namespace
@@ -53,46 +54,52 @@ void RegisterServer(std::string_view server_path, RegistryStore& store) {
     const std::string libid = platform::GuidToString(library.libid);
     const std::string version = LibraryVersion();
 
+    // Everything at once: the store is written once, and a failure leaves it
+    // as it was.
+    RegistryChanges changes;
     // The type library, naming the server file that carries it.
     const std::string typelib_version = Key("TypeLib", libid, version);
-    SetText(store, typelib_version, "", library.help_string);
-    SetText(store,
+    SetText(changes, typelib_version, "", library.help_string);
+    SetText(changes,
             typelib_version + "\\" + std::to_string(library.registration_lcid) + "\\" +
                 std::string(platform::kTypeLibraryPlatformKey),
             "", server);
-    SetText(store, typelib_version + "\\FLAGS", "", "0");
-    SetText(store, typelib_version + "\\HELPDIR", "", folder);
+    SetText(changes, typelib_version + "\\FLAGS", "", "0");
+    SetText(changes, typelib_version + "\\HELPDIR", "", folder);
 
     for (const CoClass& cls : library.classes) {
         const std::string clsid = platform::GuidToString(cls.clsid);
         const std::string iid = platform::GuidToString(cls.iface.iid);
 
-        SetText(store, Key(cls.progid), "", cls.progid);
-        SetText(store, Key(cls.progid, "CLSID"), "", clsid);
+        SetText(changes, Key(cls.progid), "", cls.progid);
+        SetText(changes, Key(cls.progid, "CLSID"), "", clsid);
 
-        SetText(store, Key("CLSID", clsid), "", cls.progid);
-        SetText(store, Key("CLSID", clsid, "ProgID"), "", cls.progid);
-        SetText(store, Key("CLSID", clsid, "InprocServer32"), "", server);
-        SetText(store, Key("CLSID", clsid, "InprocServer32"), "ThreadingModel", "Apartment");
-        SetText(store, Key("CLSID", clsid, "TypeLib"), "", libid);
+        SetText(changes, Key("CLSID", clsid), "", cls.progid);
+        SetText(changes, Key("CLSID", clsid, "ProgID"), "", cls.progid);
+        SetText(changes, Key("CLSID", clsid, "InprocServer32"), "", server);
+        SetText(changes, Key("CLSID", clsid, "InprocServer32"), "ThreadingModel", "Apartment");
+        SetText(changes, Key("CLSID", clsid, "TypeLib"), "", libid);
 
-        SetText(store, Key("Interface", iid), "", cls.iface.name);
-        SetText(store, Key("Interface", iid, "ProxyStubClsid"), "", kAutomationProxy);
-        SetText(store, Key("Interface", iid, "ProxyStubClsid32"), "", kAutomationProxy);
-        SetText(store, Key("Interface", iid, "TypeLib"), "", libid);
-        SetText(store, Key("Interface", iid, "TypeLib"), "Version", version);
+        SetText(changes, Key("Interface", iid), "", cls.iface.name);
+        SetText(changes, Key("Interface", iid, "ProxyStubClsid"), "", kAutomationProxy);
+        SetText(changes, Key("Interface", iid, "ProxyStubClsid32"), "", kAutomationProxy);
+        SetText(changes, Key("Interface", iid, "TypeLib"), "", libid);
+        SetText(changes, Key("Interface", iid, "TypeLib"), "Version", version);
     }
+    store.Apply(changes);
 }
 
 void UnregisterServer(RegistryStore& store) {
     const TypeLibrary& library = Library();
+    RegistryChanges changes;
     for (const CoClass& cls : library.classes) {
-        store.DeleteTree(Key(cls.progid));
-        store.DeleteTree(Key("CLSID", platform::GuidToString(cls.clsid)));
-        store.DeleteTree(Key("Interface", platform::GuidToString(cls.iface.iid)));
+        changes.DeleteTree(Key(cls.progid));
+        changes.DeleteTree(Key("CLSID", platform::GuidToString(cls.clsid)));
+        changes.DeleteTree(Key("Interface", platform::GuidToString(cls.iface.iid)));
     }
     // The library identifier is this server's own: no other entry lives below it.
-    store.DeleteTree(Key("TypeLib", platform::GuidToString(library.libid)));
+    changes.DeleteTree(Key("TypeLib", platform::GuidToString(library.libid)));
+    store.Apply(changes);
 }
 
 void RegisterServer(std::string_view server_path) {

@@ -1,5 +1,6 @@
 // The parts of the registry store that do not depend on where the registry
-// is kept: value constructors, root key names, case-blind name lookups.
+// is kept: value constructors, root key names, case-blind name lookups, the
+// record of a set of changes.
 #include "platform/registry_store.h"
 
 #include <array>
@@ -45,6 +46,22 @@ std::optional<RegistryValue> RegistryKeyReader::Query(std::string_view name) con
     for (const auto& [value_name, value] : values_)
         if (detail::EqualIgnoringAsciiCase(value_name, name)) return value;
     return std::nullopt;
+}
+
+void RegistryChanges::Set(std::string_view key, std::string_view name, const RegistryValue& value) {
+    changes_.push_back({Kind::kSet, std::string(key), std::string(name), value});
+}
+
+void RegistryChanges::CreateKey(std::string_view key) {
+    changes_.push_back({Kind::kCreateKey, std::string(key), {}, {}});
+}
+
+void RegistryChanges::DeleteValue(std::string_view key, std::string_view name) {
+    changes_.push_back({Kind::kDeleteValue, std::string(key), std::string(name), {}});
+}
+
+void RegistryChanges::DeleteTree(std::string_view key) {
+    changes_.push_back({Kind::kDeleteTree, std::string(key), {}, {}});
 }
 
 namespace detail {

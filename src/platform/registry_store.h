@@ -11,11 +11,16 @@
 //
 // Location: the LARKSPAN_REGISTRY environment variable when set, else
 // $XDG_CONFIG_HOME/larkspan/registry.reg (~/.config/... without it), or the
-// path given to the constructor. A missing file is an empty store. Every
-// change is a read-modify-write under an exclusive lock (flock on
-// "<file>.lock") and is written atomically (a temporary file beside it,
-// flushed and renamed into place), so a reader never sees a half-written
-// file and concurrent writers lose no update.
+// path given to the constructor. A missing file is an empty store; anything
+// but a regular file (a folder, a FIFO, a device) is refused before it is
+// opened, and it is opened without blocking. Every set of changes is one
+// read-modify-write under an exclusive lock on the file itself (flock; no
+// lock file) and one atomic replace (a temporary file beside it, flushed and
+// renamed into place), so a reader never sees a half-written file and
+// concurrent writers lose no update. What a change does not touch is written
+// back byte for byte: comments, blank lines, line ends and every other key
+// as the file spells them. A new key is placed among the others in their
+// order, after its missing parents.
 //
 // Keys and value names are compared without regard to ASCII letter case and
 // keep the case they were created with. A key path starts with a root
@@ -29,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +89,28 @@ class RegistryKeyReader {
     std::vector<std::pair<std::string, RegistryValue>> values_;
 };
 
+// Changes applied together by RegistryStore::Apply: on Linux one read of the
+// file and one replace (nothing is written when nothing changes); on Windows
+// each in turn. Every key and name is checked before the first is applied.
+class RegistryChanges {
+  public:
+    void Set(std::string_view key, std::string_view name, const RegistryValue& value);
+    void CreateKey(std::string_view key);
+    void DeleteValue(std::string_view key, std::string_view name);
+    void DeleteTree(std::string_view key);
+
+  private:
+    friend class RegistryStore;
+    enum class Kind { kSet, kCreateKey, kDeleteValue, kDeleteTree };
+    struct Change {
+        Kind kind;
+        std::string key;
+        std::string name;
+        RegistryValue value;
+    };
+    std::vector<Change> changes_;
+};
+
 class RegistryStore {
   public:
     RegistryStore();                                // the default location
@@ -108,6 +136,8 @@ class RegistryStore {
     void DeleteValue(std::string_view key, std::string_view name);
     // Removes the key and everything below it (a root cannot be removed).
     void DeleteTree(std::string_view key);
+    // The changes in their order, as one (see RegistryChanges).
+    void Apply(const RegistryChanges& changes);
 
   private:
     std::string path_;
@@ -132,17 +162,37 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // 5, with what is wrong after the standard description.
 Error InvalidRegistryArgument(const std::string& what);
 
-// The store's contents: sections in a stable order, parents before children.
+// The store's file as read: each [key] section with its lines as the file
+// spells them, so that what no change touches is written back byte for byte.
 struct RegistryDocument {
-    struct Key {
-        std::string path;  // as created
-        std::vector<std::pair<std::string, RegistryValue>> values;
+    struct Entry {
+        std::string text;                 // its lines, line ends included
+        std::optional<std::string> name;  // a value's name ("" the default);
+                                          // none for a comment or a blank line
+        RegistryValue value;
     };
-    // Folded path components joined by "\" -> key. Ordered by components.
+    struct Section {
+        std::string header;  // the blank lines before the [key] line and that
+                             // line, line ends included
+        std::vector<Entry> entries;
+    };
+    // Folded path components joined by "\"; parents sort before children.
     struct PathLess {
         bool operator()(const std::string& a, const std::string& b) const;
     };
-    std::map<std::string, Key, PathLess> keys;
+    using SectionList = std::list<Section>;
+
+    RegistryDocument() = default;
+    RegistryDocument(RegistryDocument&&) = default;
+    RegistryDocument& operator=(RegistryDocument&&) = default;
+    RegistryDocument(const RegistryDocument&) = delete;  // keys point into sections
+    RegistryDocument& operator=(const RegistryDocument&) = delete;
+
+    std::string newline = "\r\n";  // the line end of new lines: the file's own
+    std::string preamble;          // the REGEDIT4 line and what precedes the first [key]
+    SectionList sections;          // in the file's order
+    // Each key's sections in the file's order (a key may have several).
+    std::map<std::string, std::vector<SectionList::iterator>, PathLess> keys;
 };
 
 // The export-format text of a document and back (file_name and line in errors).

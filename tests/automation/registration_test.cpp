@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "automation/type_library.h"
 #include "larkspan/error.h"
 #include "platform/oleaut/text16.h"
+#include "support/folder_events.h"
 #include "support/temp_dir.h"
 
 namespace larkspan::automation {
@@ -82,6 +85,44 @@ TEST_F(Registration, UnregisterRemovesExactlyWhatWasWritten) {
     EXPECT_EQ(Text(store_, other_class), "Someone else");
     EXPECT_EQ(Text(store_, "HKEY_CLASSES_ROOT\\Other.Thing\\CLSID"), "x");
     UnregisterServer(store_);  // nothing left to remove: no failure
+}
+
+// Registering and unregistering each write the store once (not at all when
+// there is nothing to do), and what others keep there survives both byte
+// for byte: after unregistering, the file is as it was.
+TEST_F(Registration, WritesTheStoreOnceAndLeavesOtherEntriesAsTheyWere) {
+    const std::string others =
+        "REGEDIT4\n"
+        "; entries of other programs\n"
+        "\n"
+        "[HKEY_CLASSES_ROOT\\CLSID\\{00000000-1111-2222-3333-444444444444}]\n"
+        "@=\"Someone else\"\n"
+        "\n"
+        "[HKEY_CLASSES_ROOT\\Interface\\{00000000-1111-2222-3333-555555555555}]\n"
+        "@=\"IOther\"   \n"
+        "\n"
+        "[HKEY_CLASSES_ROOT\\TypeLib\\{00000000-1111-2222-3333-666666666666}]\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "\"Size\"=dword:0000002a\n";
+    const std::string store_path = store_.FilePath();
+    dir_.Write("registry.reg", others);
+    larkspan::testing::FolderEvents events(dir_.path());
+    const auto replaced = [&] { return events.TakeSummary("registry.reg").replaced; };
+
+    RegisterServer(server_, store_);
+    EXPECT_EQ(replaced(), 1);
+    const CoClass& first = Library().classes[0];
+    EXPECT_EQ(Text(store_, "HKEY_CLASSES_ROOT\\" + std::string(first.progid) + "\\CLSID"),
+              platform::GuidToString(first.clsid));
+    RegisterServer(server_, store_);
+    EXPECT_EQ(replaced(), 0);
+    UnregisterServer(store_);
+    EXPECT_EQ(replaced(), 1);
+    std::ifstream file(store_path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), others);
+    UnregisterServer(store_);
+    EXPECT_EQ(replaced(), 0);
 }
 
 TEST_F(Registration, AMissingServerFileIsNotRegistered) {

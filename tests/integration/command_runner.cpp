@@ -100,6 +100,7 @@ CommandResult RunLarkspan(const std::vector<std::string>& args, const RunOptions
             else
                 setenv(name.c_str(), value.c_str(), 1);
         }
+        if (options.time_limit_seconds > 0) alarm(options.time_limit_seconds);  // kept by execv
         execv(argv[0], argv.data());
         ChildFail("execv");
     }

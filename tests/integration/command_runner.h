@@ -20,6 +20,7 @@ struct RunOptions {
     bool stderr_is_terminal = false;    // standard error on a pseudo-terminal
     long file_size_limit = 0;           // bytes a written file may reach (0: no limit)
     std::filesystem::path stdout_file;  // where standard output goes (not read back)
+    unsigned time_limit_seconds = 0;    // SIGALRM ends a run that takes longer (0: none)
     // Variables set ("NAME", "value") or, with an empty value, removed.
     std::vector<std::pair<std::string, std::string>> environment;
 };

@@ -1,17 +1,20 @@
 // The command as a whole: exit statuses, help, --output, --jobs, progress,
-// directory searches and code pages.
+// directory searches, code pages and registration.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "command_runner.h"
+#include "platform/registry_store.h"
 
 namespace larkspan::testing {
 namespace {
@@ -327,6 +330,85 @@ TEST(Command, RegisterAndUnregisterTheAutomationServer) {
     EXPECT_EQ(registered.status, 2);
 #endif
 }
+
+#if defined(LARKSPAN_HAVE_AUTOMATION)
+// A FIFO or a device named as the store: register and unregister fail at
+// once with a message, create no lock file and leave the folder as it was.
+TEST(Command, RegisterRefusesAStoreThatIsNoRegularFile) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const bool null_lock_existed = fs::exists("/dev/null.lock");
+    for (const std::string& store : {fifo, std::string("/dev/null")}) {
+        for (const char* command : {"register", "unregister"}) {
+            SCOPED_TRACE(store + " " + command);
+            RunOptions options = WithEnvironment({{"LARKSPAN_REGISTRY", store}});
+            options.time_limit_seconds = 20;
+            const CommandResult run = RunLarkspan({command}, options);
+            EXPECT_EQ(run.status, 1) << (run.status == 128 + SIGALRM ? "waited on the store" : "");
+            EXPECT_NE(run.err.find(store + ": not a regular file"), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+    if (!null_lock_existed) {
+        EXPECT_FALSE(fs::exists("/dev/null.lock"));
+    }
+}
+
+// Eight registrations at once while this process adds entries of its own:
+// every one succeeds, no entry is lost, and nothing is left beside the store.
+TEST(Command, EightRegistrationsAtOnceLoseNothing) {
+    TempDir dir;
+    const fs::path store = dir.path() / "store" / "registry.reg";
+    WriteFile(store,
+              "REGEDIT4\r\n; kept\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n@=\"x\"\r\n");
+    std::vector<std::string> environment_text{"LARKSPAN_REGISTRY=" + store.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!std::string_view(*variable).starts_with("LARKSPAN_REGISTRY="))
+            environment_text.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& text : environment_text) environment.push_back(text.data());
+    environment.push_back(nullptr);
+
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        std::string binary = LARKSPAN_BINARY;
+        std::string command = "register";
+        char* argv[] = {binary.data(), command.data(), nullptr};
+        const std::string log = (dir.path() / ("log" + std::to_string(i))).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t child = -1;
+        EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv, environment.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (child > 0) children.push_back(child);
+    }
+    platform::RegistryStore own(store.string());
+    for (int i = 0; i < 20; ++i)
+        own.Set("HKEY_CURRENT_USER\\Software\\Mine", "v" + std::to_string(i),
+                platform::RegistryValue::Dword(static_cast<std::uint32_t>(i)));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        waitpid(children[i], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadFile(dir.path() / ("log" + std::to_string(i)));
+    }
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(own.Query("HKEY_CURRENT_USER\\Software\\Mine", "v" + std::to_string(i)))
+            << "lost v" << i;
+    const std::string text = ReadFile(store);
+    EXPECT_TRUE(text.starts_with("REGEDIT4\r\n; kept\r\n")) << text;
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Other]\r\n@=\"x\"\r\n"), std::string::npos);
+    std::size_t servers = 0;
+    for (std::size_t at = text.find("\\InprocServer32]"); at != std::string::npos;
+         at = text.find("\\InprocServer32]", at + 1))
+        ++servers;
+    EXPECT_EQ(servers, 9u) << "each class once";
+    EXPECT_EQ(EntriesIn(store.parent_path()), 1u);
+}
+#endif
 
 TEST(Command, AboutWithoutADisplayFailsWithItsError) {
     const CommandResult run =

@@ -1,8 +1,12 @@
 // The registry store: the export-format file, its round trip, its escaping,
-// atomic replacement under concurrent use, and key removal.
+// atomic replacement under concurrent use, key removal, what a change keeps
+// of a hand-written file, and what is refused in place of the file.
 #include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "larkspan/error.h"
+#include "support/folder_events.h"
 #include "ui_test_support.h"
 
 namespace larkspan::platform {
@@ -33,6 +38,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 RegistryValue Raw(RegistryType type, std::vector<std::uint8_t> data) {
@@ -297,12 +311,8 @@ TEST_F(RegistryStoreTest, ReadersNeverSeeAHalfWrittenFile) {
     done = true;
     reader.join();
     EXPECT_EQ(failure, "");
-    // Nothing but the file and its lock is left beside it.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path() / "sub"))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+    // Nothing but the file is left beside it: no temporary file, no lock file.
+    EXPECT_EQ(EntriesOf(folder_.path() / "sub"), (std::vector<std::string>{"registry.reg"}));
 }
 
 TEST_F(RegistryStoreTest, ConcurrentWritersLoseNoUpdate) {
@@ -334,6 +344,165 @@ TEST_F(RegistryStoreTest, AFolderInPlaceOfTheFileIsAnError) {
         EXPECT_NE(e.description().find(path_), std::string::npos);
     }
     EXPECT_THROW(store_.Set(kKey, "x", RegistryValue::Dword(1)), Error);
+}
+
+// A change rewrites what it changes and nothing else: comments, blank
+// lines, the file's own line ends and spelling, keys without parent
+// sections, a last line without its line end.
+TEST_F(RegistryStoreTest, KeepsWhatNoChangeTouchesByteForByte) {
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    WriteFile(path_,
+              "\xEF\xBB\xBFREGEDIT4\n"
+              "; written by hand\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zeta]\n"
+              "\"Count\" = dword:2A\n"
+              "; about the data\n"
+              "\"Data\"=hex:01,02,\\\n"
+              "  03\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Deep\\Only\\Key]\n"
+              "@=\"x\"\n"
+              "\n\n"
+              "[hkey_local_machine\\software\\alpha]\n"
+              "\"Name\"=\"old\"\n"
+              "\"Other\"=\"kept\"");
+    RegistryChanges changes;
+    changes.Set("HKEY_LOCAL_MACHINE\\SOFTWARE\\Alpha", "name", RegistryValue::String("new"));
+    changes.Set("HKEY_LOCAL_MACHINE\\SOFTWARE\\Alpha", "Added", RegistryValue::Dword(1));
+    changes.Set("HKEY_LOCAL_MACHINE\\SOFTWARE\\Beta", "", RegistryValue::String("b"));
+    changes.DeleteValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zeta", "DATA");
+    store_.Apply(changes);
+    EXPECT_EQ(ReadFile(path_),
+              "\xEF\xBB\xBFREGEDIT4\n"
+              "; written by hand\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Beta]\n"
+              "@=\"b\"\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zeta]\n"
+              "\"Count\" = dword:2A\n"
+              "; about the data\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Deep\\Only\\Key]\n"
+              "@=\"x\"\n"
+              "\n\n"
+              "[hkey_local_machine\\software\\alpha]\n"
+              "\"Name\"=\"new\"\n"
+              "\"Other\"=\"kept\"\n"
+              "\"Added\"=dword:00000001\n");
+    EXPECT_EQ(store_.Query("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zeta", "Count")->data,
+              RegistryValue::Dword(42).data);
+
+    // A key removed takes its section and the blank line before it along.
+    store_.DeleteTree("HKEY_CURRENT_USER\\Deep");
+    EXPECT_NE(ReadFile(path_).find("; about the data\n\n\n[hkey_local_machine"), std::string::npos)
+        << ReadFile(path_);
+    EXPECT_EQ(ReadFile(path_).find("Deep"), std::string::npos);
+}
+
+// A deep key of someone else's is left as it is: no section is added for
+// each of its parents.
+TEST_F(RegistryStoreTest, AForeignDeepKeyGetsNoParentSections) {
+    std::string deep = "HKEY_CURRENT_USER";
+    for (int level = 0; level < 2000; ++level) deep += "\\k";
+    const std::string foreign = "REGEDIT4\r\n\r\n[" + deep + "]\r\n@=\"deep\"\r\n";
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    WriteFile(path_, foreign);
+    store_.Set("HKEY_LOCAL_MACHINE\\Larkspan", "", RegistryValue::String("mine"));
+    EXPECT_EQ(ReadFile(path_), foreign + "\r\n[HKEY_LOCAL_MACHINE\\Larkspan]\r\n@=\"mine\"\r\n");
+    EXPECT_TRUE(store_.KeyExists("HKEY_CURRENT_USER\\k\\k"));
+}
+
+// A set of changes is one replace of the file; changes that change nothing
+// write nothing. Neither leaves a lock file or anything else behind.
+TEST_F(RegistryStoreTest, ASetOfChangesIsWrittenOnce) {
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    WriteFile(path_, "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\Other]\r\n@=\"x\"\r\n");
+    larkspan::testing::FolderEvents events(std::filesystem::path(path_).parent_path());
+    RegistryChanges changes;
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\{" + std::to_string(i) + "}";
+        changes.Set(key, "", RegistryValue::String("class " + std::to_string(i)));
+        changes.Set(key + "\\InprocServer32", "ThreadingModel", RegistryValue::String("Apartment"));
+    }
+    changes.DeleteTree("HKEY_CLASSES_ROOT\\Other");
+    changes.CreateKey("HKEY_CLASSES_ROOT\\Empty");
+    store_.Apply(changes);
+    auto first = events.TakeSummary("registry.reg");
+    EXPECT_EQ(first.replaced, 1);
+    for (const std::string& name : first.created) EXPECT_FALSE(name.ends_with(".lock")) << name;
+    EXPECT_EQ(
+        store_.Query("HKEY_CLASSES_ROOT\\CLSID\\{39}\\InprocServer32", "ThreadingModel")->data,
+        RegistryValue::String("Apartment").data);
+    EXPECT_FALSE(store_.KeyExists("HKEY_CLASSES_ROOT\\Other"));
+
+    store_.Apply(changes);  // all of it there already
+    store_.Set("HKEY_CLASSES_ROOT\\CLSID\\{0}", "", RegistryValue::String("class 0"));
+    store_.DeleteValue("HKEY_CLASSES_ROOT\\CLSID\\{0}", "missing");
+    auto again = events.TakeSummary("registry.reg");
+    EXPECT_EQ(again.replaced, 0);
+    EXPECT_EQ(again.created, std::vector<std::string>{});
+    EXPECT_EQ(EntriesOf(folder_.path() / "sub"), (std::vector<std::string>{"registry.reg"}));
+}
+
+// The exit status of fn run in a child process that SIGALRM ends after
+// seconds (128 + the signal when a signal ended it).
+template <typename Function>
+int InChildProcess(unsigned seconds, Function fn) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(seconds);
+        ::_exit(fn());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// 0 when call fails with 75 naming the file as no regular file.
+template <typename Call>
+int RefusedAsNoRegularFile(Call call) {
+    try {
+        call();
+        return 1;
+    } catch (const Error& e) {
+        return e.number() == kPathFileAccessError &&
+                       e.description().find("not a regular file") != std::string::npos
+                   ? 0
+                   : 2;
+    }
+}
+
+// A FIFO, a device or a link to a FIFO in place of the file: every read and
+// change is refused at once (opening a FIFO would wait for a writer), and
+// nothing is created beside it.
+TEST(RegistryStoreFile, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    TemporaryFolder folder;
+    const std::string fifo = (folder.path() / "fifo.reg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder.path() / "link.reg");
+    const bool null_lock_existed = std::filesystem::exists("/dev/null.lock");
+    for (const std::string& path :
+         {fifo, (folder.path() / "link.reg").string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const int status = InChildProcess(10, [&] {
+            RegistryStore store(path);
+            int failures = 0;
+            failures += RefusedAsNoRegularFile([&] { store.KeyExists(kKey); });
+            failures += RefusedAsNoRegularFile([&] { store.Query(kKey, "x"); });
+            failures +=
+                RefusedAsNoRegularFile([&] { store.Set(kKey, "x", RegistryValue::Dword(1)); });
+            failures += RefusedAsNoRegularFile([&] { store.DeleteTree(kKey); });
+            failures += RefusedAsNoRegularFile([&] { store.DeleteValue(kKey, "x"); });
+            return failures;
+        });
+        EXPECT_EQ(status, 0) << (status == 128 + SIGALRM ? "waited on the file" : "not refused");
+    }
+    EXPECT_EQ(EntriesOf(folder.path()), (std::vector<std::string>{"fifo.reg", "link.reg"}));
+    if (!null_lock_existed) {
+        EXPECT_FALSE(std::filesystem::exists("/dev/null.lock"));
+    }
 }
 
 TEST(RegistryStoreLocation, EnvironmentChoosesTheFile) {

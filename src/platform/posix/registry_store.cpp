@@ -20,7 +20,6 @@ namespace larkspan::platform {
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
-constexpr std::string_view kNewline = "\r\n";
 
 using detail::InvalidRegistryArgument;
 
@@ -87,18 +86,14 @@ void CheckValueName(std::string_view name) {
 
 using Values = std::vector<std::pair<std::string, RegistryValue>>;
 
-Values::iterator FindValue(Values& values, std::string_view name) {
-    for (auto it = values.begin(); it != values.end(); ++it)
-        if (detail::EqualIgnoringAsciiCase(it->first, name)) return it;
-    return values.end();
-}
-
 void SetValue(Values& values, std::string_view name, RegistryValue value) {
-    auto it = FindValue(values, name);
-    if (it != values.end())
-        it->second = std::move(value);
-    else
-        values.emplace_back(std::string(name), std::move(value));
+    for (auto& [known, old] : values) {
+        if (detail::EqualIgnoringAsciiCase(known, name)) {
+            old = std::move(value);
+            return;
+        }
+    }
+    values.emplace_back(std::string(name), std::move(value));
 }
 
 // True when folded names path itself or a key below it.
@@ -108,18 +103,8 @@ bool IsAtOrBelow(const std::string& candidate, const std::string& folded) {
 }
 
 using Document = detail::RegistryDocument;
-
-// Adds the key and its missing parents (not the root, which always exists).
-Document::Key& EnsureKey(Document& document, const KeyPath& path) {
-    std::size_t end = path.folded.find('\\');
-    while (end != std::string::npos) {
-        end = path.folded.find('\\', end + 1);
-        std::string folded = path.folded.substr(0, end);
-        if (!document.keys.contains(folded))
-            document.keys.emplace(folded, Document::Key{path.display.substr(0, end), {}});
-    }
-    return document.keys.at(path.folded);
-}
+using Section = Document::Section;
+using Entry = Document::Entry;
 
 // ---- the export format -------------------------------------------------
 
@@ -141,7 +126,8 @@ bool WritableAsText(const RegistryValue& value) {
     return true;
 }
 
-void AppendHex(std::string& out, const RegistryValue& value, std::size_t line_start) {
+void AppendHex(std::string& out, const RegistryValue& value, std::size_t line_start,
+               std::string_view newline) {
     static constexpr char kDigits[] = "0123456789abcdef";
     auto type = static_cast<std::uint32_t>(value.type);
     if (value.type == RegistryType::kBinary) {
@@ -158,7 +144,7 @@ void AppendHex(std::string& out, const RegistryValue& value, std::size_t line_st
         // Long lists continue on the next line, as the registry editor writes them.
         if (out.size() - line_start > 76) {
             out += "\\";
-            out += kNewline;
+            out += newline;
             line_start = out.size();
             out += "  ";
         }
@@ -168,7 +154,8 @@ void AppendHex(std::string& out, const RegistryValue& value, std::size_t line_st
     }
 }
 
-void AppendValue(std::string& out, const std::string& name, const RegistryValue& value) {
+void AppendValue(std::string& out, const std::string& name, const RegistryValue& value,
+                 std::string_view newline) {
     std::size_t line_start = out.size();
     if (name.empty())
         out += '@';
@@ -186,9 +173,17 @@ void AppendValue(std::string& out, const std::string& name, const RegistryValue&
         out += "dword:";
         out += digits;
     } else {
-        AppendHex(out, value, line_start);
+        AppendHex(out, value, line_start, newline);
     }
-    out += kNewline;
+    out += newline;
+}
+
+// A value's line in the file's own line ends.
+std::string ValueText(const std::string& name, const RegistryValue& value,
+                      std::string_view newline) {
+    std::string text;
+    AppendValue(text, name, value, newline);
+    return text;
 }
 
 int HexDigit(char c) {
@@ -207,33 +202,66 @@ std::string_view TrimSpaces(std::string_view text) {
 class Parser {
   public:
     Parser(std::string_view text, std::string_view file_name) : text_(text), file_(file_name) {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF") position_ = 3;
     }
 
+    // Blank lines right before a [key] line open its section (a key removed
+    // takes the blank line that set it apart along); all others stay where
+    // they are, as do comments.
     Document Parse() {
         Document document;
-        Document::Key* current = nullptr;
+        document.preamble = text_.substr(0, position_);
+        Section* current = nullptr;
         bool header_seen = false;
+        std::size_t blanks = std::string_view::npos;  // where the blank lines before this one start
+        auto keep = [&](std::string_view text) {
+            if (text.empty()) return;
+            if (current == nullptr)
+                document.preamble += text;
+            else
+                current->entries.push_back({std::string(text), std::nullopt, {}});
+        };
         std::string_view line;
-        while (NextLine(line)) {
+        while (true) {
+            const std::size_t start = position_;
+            if (!NextLine(line)) break;
             line = TrimSpaces(line);
-            if (line.empty()) continue;
             if (!header_seen) {
-                if (line != kHeader) throw Fail("the file does not begin with REGEDIT4");
-                header_seen = true;
+                if (!line.empty() && line != kHeader)
+                    throw Fail("the file does not begin with REGEDIT4");
+                header_seen = !line.empty();
+                document.preamble += Since(start);
                 continue;
             }
-            if (line.front() == ';') continue;
+            if (line.empty()) {
+                if (blanks == std::string_view::npos) blanks = start;
+                continue;
+            }
+            const std::size_t from = blanks == std::string_view::npos ? start : blanks;
+            blanks = std::string_view::npos;
             if (line.front() == '[') {
-                current = &ParseSection(document, line);
+                current = &ParseSection(document, line, Since(from));
+                continue;
+            }
+            keep(text_.substr(from, start - from));
+            if (line.front() == ';') {
+                keep(Since(start));
             } else if (line.front() == '@' || line.front() == '"') {
                 if (current == nullptr) throw Fail("a value before the first [key] line");
-                ParseValue(*current, line);
+                Entry entry = ParseValue(line);
+                entry.text = Since(start);
+                current->entries.push_back(std::move(entry));
             } else {
                 throw Fail("expected a [key] line or a value");
             }
         }
+        if (blanks != std::string_view::npos) keep(text_.substr(blanks));
+        // New lines end as the file's first line does.
+        std::size_t end = text_.find_first_of("\r\n");
+        if (end != std::string_view::npos && text_.substr(end, 2) != "\r\n")
+            document.newline = text_[end];
         // A file of blank lines only (say, made by touch) is an empty store.
+        if (!header_seen) document.preamble = std::string(kHeader) + document.newline;
         return document;
     }
 
@@ -254,9 +282,14 @@ class Parser {
         return true;
     }
 
+    // The file's bytes from start to the end of the last line read.
+    std::string_view Since(std::size_t start) const {
+        return text_.substr(start, position_ - start);
+    }
+
     Error Fail(std::string_view what) const { return FormatError(file_, line_number_, what); }
 
-    Document::Key& ParseSection(Document& document, std::string_view line) {
+    Section& ParseSection(Document& document, std::string_view line, std::string_view text) {
         if (line.back() != ']') throw Fail("a [key] line without its closing ]");
         std::string_view inner = line.substr(1, line.size() - 2);
         if (!inner.empty() && inner.front() == '-')
@@ -268,8 +301,9 @@ class Parser {
             throw Fail("\"" + std::string(inner) + "\" is not a key path under a root key");
         }
         if (path.is_root) throw Fail("values cannot be stored in a root key");
-        EnsureKey(document, path);
-        return document.keys.at(path.folded);
+        auto section = document.sections.insert(document.sections.end(), {std::string(text), {}});
+        document.keys[path.folded].push_back(section);
+        return *section;
     }
 
     // A quoted text starting at rest[0] == '"'; rest is moved past it.
@@ -289,7 +323,8 @@ class Parser {
         return text;
     }
 
-    void ParseValue(Document::Key& key, std::string_view line) {
+    // The value of a line (and of the lines a hex list continues on).
+    Entry ParseValue(std::string_view line) {
         std::string name;
         std::string_view rest = line;
         if (rest.front() == '@') {
@@ -316,9 +351,8 @@ class Parser {
         } else {
             throw Fail("expected \"text\", dword: or hex: after =");
         }
-        SetValue(key.values, name, std::move(value));
+        return {std::string(), std::move(name), std::move(value)};
     }
-
     RegistryValue ParseDword(std::string_view digits) const {
         if (digits.empty() || digits.size() > 8) throw Fail("dword: needs 1 to 8 hex digits");
         std::uint32_t number = 0;
@@ -382,13 +416,125 @@ class Parser {
     std::size_t line_number_ = 0;
 };
 
+// ---- changes to a document ---------------------------------------------
+
+bool KeyExists(const Document& document, const std::string& folded) {
+    auto it = document.keys.lower_bound(folded);
+    return it != document.keys.end() && IsAtOrBelow(it->first, folded);
+}
+
+// Adds a section for a key that has none, a blank line before it: before the
+// first section of the key sorting next, at the end when none does.
+Section& AddSection(Document& document, const std::string& folded, std::string_view display) {
+    std::string header = document.newline + "[" + std::string(display) + "]";
+    header += document.newline;
+    auto next = document.keys.upper_bound(folded);
+    auto added = document.sections.insert(
+        next == document.keys.end() ? document.sections.end() : next->second.front(),
+        {std::move(header), {}});
+    document.keys[folded].push_back(added);
+    return *added;
+}
+
+// The key's last section, adding it and its parents that do not exist.
+Section& EnsureKey(Document& document, const KeyPath& path) {
+    std::size_t end = path.folded.find('\\');
+    while (true) {
+        end = path.folded.find('\\', end + 1);
+        if (end == std::string::npos) break;
+        std::string parent = path.folded.substr(0, end);
+        if (!KeyExists(document, parent)) AddSection(document, parent, path.display.substr(0, end));
+    }
+    auto it = document.keys.find(path.folded);
+    if (it != document.keys.end()) return *it->second.back();
+    return AddSection(document, path.folded, path.display);
+}
+
+bool IsNamed(const Entry& entry, std::string_view name) {
+    return entry.name && detail::EqualIgnoringAsciiCase(*entry.name, name);
+}
+
+// Removes the value's entries from every section of the key but keep.
+bool EraseValue(Document& document, const std::string& folded, std::string_view name,
+                const Entry* keep = nullptr) {
+    auto it = document.keys.find(folded);
+    if (it == document.keys.end()) return false;
+    bool erased = false;
+    for (auto section : it->second) {
+        erased |= std::erase_if(section->entries, [&](const Entry& entry) {
+                      return &entry != keep && IsNamed(entry, name);
+                  }) > 0;
+    }
+    return erased;
+}
+
+// Where a new value goes: the default value before the others, as the
+// registry editor writes it; any other after the last value.
+std::size_t NewValuePosition(const Section& section, std::string_view name) {
+    const auto& entries = section.entries;
+    auto is_value = [](const Entry& entry) { return entry.name.has_value(); };
+    if (name.empty()) {
+        auto first = std::find_if(entries.begin(), entries.end(), is_value);
+        return first == entries.end() ? 0 : static_cast<std::size_t>(first - entries.begin());
+    }
+    auto last = std::find_if(entries.rbegin(), entries.rend(), is_value);
+    return static_cast<std::size_t>(entries.rend() - last);
+}
+
+bool SetIn(Document& document, const KeyPath& path, std::string_view name,
+           const RegistryValue& value) {
+    Section& last = EnsureKey(document, path);
+    // The value's last entry holds it (the name keeps its case); others go.
+    Entry* found = nullptr;
+    for (auto section : document.keys.at(path.folded))
+        for (Entry& entry : section->entries)
+            if (IsNamed(entry, name)) found = &entry;
+    bool changed = false;
+    if (found != nullptr && !(found->value == value)) {
+        found->value = value;
+        found->text = ValueText(*found->name, value, document.newline);
+        changed = true;
+    }
+    changed |= EraseValue(document, path.folded, name, found);  // found is no more used
+    if (found != nullptr) return changed;
+    auto position = static_cast<std::ptrdiff_t>(NewValuePosition(last, name));
+    last.entries.insert(
+        last.entries.begin() + position,
+        {ValueText(std::string(name), value, document.newline), std::string(name), value});
+    return true;
+}
+
+bool CreateKeyIn(Document& document, const KeyPath& path) {
+    if (KeyExists(document, path.folded)) return false;
+    EnsureKey(document, path);
+    return true;
+}
+
+bool DeleteTreeIn(Document& document, const KeyPath& path) {
+    auto first = document.keys.lower_bound(path.folded);
+    auto last = first;
+    while (last != document.keys.end() && IsAtOrBelow(last->first, path.folded)) {
+        for (auto section : last->second) document.sections.erase(section);
+        ++last;
+    }
+    if (first == last) return false;
+    document.keys.erase(first, last);
+    return true;
+}
+
 // ---- the file ----------------------------------------------------------
 
 class FileDescriptor {
   public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -415,25 +561,54 @@ void CreateFolders(const std::string& folder) {
         throw FileError(errno, folder, "cannot create its folder");
 }
 
-Document Load(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return {};
+Error NotARegularFile(const std::string& path) {
+    return PlatformError(kPathFileAccessError, "registry file " + path + ": not a regular file");
+}
+
+// Whether the store's file is there; anything but a regular file is refused
+// before it is opened (opening a FIFO or a device may block or act).
+bool StoreExists(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return false;
         throw FileError(errno, path, "cannot open");
     }
+    if (!S_ISREG(info.st_mode)) throw NotARegularFile(path);
+    return true;
+}
+
+// Opens without blocking; -1 with errno set when open fails. What was opened
+// is checked again (it may have been swapped since StoreExists).
+FileDescriptor OpenStore(const std::string& path, int flags) {
+    FileDescriptor fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return fd;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw FileError(errno, path, "cannot open");
-    if (!S_ISREG(info.st_mode)) throw FileError(EINVAL, path, "not a regular file");
+    if (!S_ISREG(info.st_mode)) throw NotARegularFile(path);
+    return fd;
+}
+
+std::string ReadAll(int fd, const std::string& path) {
     std::string text;
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw FileError(errno, path, "cannot read");
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    return detail::ParseRegistryDocument(text, path);
+    return text;
+}
+
+Document Load(const std::string& path) {
+    if (!StoreExists(path)) return detail::ParseRegistryDocument("", path);
+    FileDescriptor fd = OpenStore(path, O_RDONLY);
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return detail::ParseRegistryDocument("", path);
+        throw FileError(errno, path, "cannot open");
+    }
+    return detail::ParseRegistryDocument(ReadAll(fd.get(), path), path);
 }
 
 void WriteAll(int fd, std::string_view text, const std::string& path) {
@@ -447,13 +622,11 @@ void WriteAll(int fd, std::string_view text, const std::string& path) {
 
 // Writes the whole text to a temporary file beside path and renames it into
 // place, so that the file at path is always either the old or the new one.
-void ReplaceAtomically(const std::string& path, std::string_view text) {
+void ReplaceAtomically(const std::string& path, mode_t mode, std::string_view text) {
     std::string temporary = path + ".XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) throw FileError(errno, path, "cannot create a temporary file");
     try {
-        struct stat old {};
-        mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
         if (::fchmod(fd.get(), mode) != 0) throw FileError(errno, temporary, "cannot set its mode");
         WriteAll(fd.get(), text, temporary);
         if (::fsync(fd.get()) != 0) throw FileError(errno, temporary, "cannot flush");
@@ -469,25 +642,46 @@ void ReplaceAtomically(const std::string& path, std::string_view text) {
     if (folder.get() >= 0) ::fsync(folder.get());
 }
 
-// Runs change over the current document under the store's exclusive lock and
-// writes the result when change reports that it changed something.
-enum class Missing { kCreate, kLeaveAlone };
+// Opens the store's file for its lock: for writing where it may be (an
+// exclusive lock over NFS needs that), else for reading: a file that may not
+// be written in place is still replaced. -1 when there is no file and none
+// is to be created.
+FileDescriptor OpenForLock(const std::string& path, bool create) {
+    const bool exists = StoreExists(path);
+    if (!exists && !create) return FileDescriptor();
+    FileDescriptor fd = OpenStore(path, O_RDWR | (exists ? 0 : O_CREAT));
+    if (fd.get() < 0 && exists && errno == EACCES) fd = OpenStore(path, O_RDONLY);
+    if (fd.get() < 0 && !(errno == ENOENT && !create)) throw FileError(errno, path, "cannot open");
+    return fd;
+}
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Runs change over the current document under an exclusive lock on the
+// store's file and writes the result once when change reports that it
+// changed something. Without create, a missing store stays missing.
 template <typename Change>
-void Modify(const std::string& path, Missing missing, Change change) {
-    // Removing from a store that is not there creates nothing.
-    struct stat info {};
-    if (missing == Missing::kLeaveAlone && ::stat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return;
-    CreateFolders(ParentFolder(path));
-    std::string lock_path = path + ".lock";
-    FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (lock.get() < 0) throw FileError(errno, lock_path, "cannot open the lock file");
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR) throw FileError(errno, lock_path, "cannot lock");
-    Document document = Load(path);
-    if (change(document)) ReplaceAtomically(path, detail::FormatRegistryDocument(document));
-    // Closing the lock file releases the lock.
+void Modify(const std::string& path, bool create, Change change) {
+    if (create) CreateFolders(ParentFolder(path));
+    while (true) {
+        FileDescriptor fd = OpenForLock(path, create);
+        if (fd.get() < 0) return;
+        while (::flock(fd.get(), LOCK_EX) != 0)
+            if (errno != EINTR) throw FileError(errno, path, "cannot lock");
+        // A writer that held the lock before may have replaced the file:
+        // then this lock guards nothing, and the file now there is locked.
+        struct stat locked {};
+        struct stat current {};
+        if (::fstat(fd.get(), &locked) != 0) throw FileError(errno, path, "cannot open");
+        if (::stat(path.c_str(), &current) != 0 || !SameFile(locked, current)) continue;
+        Document document = detail::ParseRegistryDocument(ReadAll(fd.get(), path), path);
+        if (change(document))
+            ReplaceAtomically(path, locked.st_mode & 07777,
+                              detail::FormatRegistryDocument(document));
+        return;  // closing the file releases the lock
+    }
 }
 
 std::string HomeFolder() {
@@ -525,22 +719,22 @@ std::string RegistryStore::DefaultFilePath() {
 bool RegistryStore::KeyExists(std::string_view key) const {
     KeyPath path = NormalizeKey(key);
     if (path.is_root) return true;
-    Document document = Load(path_);
-    auto it = document.keys.lower_bound(path.folded);
-    return it != document.keys.end() && IsAtOrBelow(it->first, path.folded);
+    return platform::KeyExists(Load(path_), path.folded);
 }
 
 std::optional<RegistryKeyReader> RegistryStore::OpenForReading(std::string_view key) const {
     KeyPath path = NormalizeKey(key);
     Document document = Load(path_);
-    auto it = document.keys.lower_bound(path.folded);
     RegistryKeyReader reader;
-    if (it != document.keys.end() && it->first == path.folded) {
-        reader.values_ = std::move(it->second.values);
+    auto it = document.keys.find(path.folded);
+    if (it != document.keys.end()) {
+        // A value given again in a later section of the key stands.
+        for (auto section : it->second)
+            for (Entry& entry : section->entries)
+                if (entry.name) SetValue(reader.values_, *entry.name, std::move(entry.value));
         return reader;
     }
-    bool has_sub_key = it != document.keys.end() && IsAtOrBelow(it->first, path.folded);
-    if (path.is_root || has_sub_key) return reader;
+    if (path.is_root || platform::KeyExists(document, path.folded)) return reader;
     return std::nullopt;
 }
 
@@ -552,47 +746,67 @@ std::optional<RegistryValue> RegistryStore::Query(std::string_view key,
 }
 
 void RegistryStore::Set(std::string_view key, std::string_view name, const RegistryValue& value) {
-    KeyPath path = NormalizeKey(key);
-    CheckValueName(name);
-    if (path.is_root) throw InvalidRegistryArgument("values cannot be stored in a root key");
-    Modify(path_, Missing::kCreate, [&](Document& document) {
-        SetValue(EnsureKey(document, path).values, name, value);
-        return true;
-    });
+    RegistryChanges changes;
+    changes.Set(key, name, value);
+    Apply(changes);
 }
 
 void RegistryStore::CreateKey(std::string_view key) {
-    KeyPath path = NormalizeKey(key);
-    if (path.is_root) return;
-    Modify(path_, Missing::kCreate, [&](Document& document) {
-        if (document.keys.contains(path.folded)) return false;
-        EnsureKey(document, path);
-        return true;
-    });
+    RegistryChanges changes;
+    changes.CreateKey(key);
+    Apply(changes);
 }
 
 void RegistryStore::DeleteValue(std::string_view key, std::string_view name) {
-    KeyPath path = NormalizeKey(key);
-    Modify(path_, Missing::kLeaveAlone, [&](Document& document) {
-        auto it = document.keys.find(path.folded);
-        if (it == document.keys.end()) return false;
-        auto value = FindValue(it->second.values, name);
-        if (value == it->second.values.end()) return false;
-        it->second.values.erase(value);
-        return true;
-    });
+    RegistryChanges changes;
+    changes.DeleteValue(key, name);
+    Apply(changes);
 }
 
 void RegistryStore::DeleteTree(std::string_view key) {
-    KeyPath path = NormalizeKey(key);
-    if (path.is_root) throw InvalidRegistryArgument("a root key cannot be removed");
-    Modify(path_, Missing::kLeaveAlone, [&](Document& document) {
-        auto first = document.keys.lower_bound(path.folded);
-        auto last = first;
-        while (last != document.keys.end() && IsAtOrBelow(last->first, path.folded)) ++last;
-        if (first == last) return false;
-        document.keys.erase(first, last);
-        return true;
+    RegistryChanges changes;
+    changes.DeleteTree(key);
+    Apply(changes);
+}
+
+void RegistryStore::Apply(const RegistryChanges& changes) {
+    using Kind = RegistryChanges::Kind;
+    // Every key and name is checked before the file is touched.
+    std::vector<KeyPath> paths;
+    bool create = false;
+    for (const RegistryChanges::Change& change : changes.changes_) {
+        KeyPath& path = paths.emplace_back(NormalizeKey(change.key));
+        if (change.kind == Kind::kSet) {
+            CheckValueName(change.name);
+            if (path.is_root)
+                throw InvalidRegistryArgument("values cannot be stored in a root key");
+        }
+        if (change.kind == Kind::kDeleteTree && path.is_root)
+            throw InvalidRegistryArgument("a root key cannot be removed");
+        create |= (change.kind == Kind::kSet || change.kind == Kind::kCreateKey) && !path.is_root;
+    }
+    if (paths.empty()) return;
+    Modify(path_, create, [&](Document& document) {
+        bool changed = false;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const RegistryChanges::Change& change = changes.changes_[i];
+            const KeyPath& path = paths[i];
+            switch (change.kind) {
+                case Kind::kSet:
+                    changed |= SetIn(document, path, change.name, change.value);
+                    break;
+                case Kind::kCreateKey:
+                    changed |= !path.is_root && CreateKeyIn(document, path);
+                    break;
+                case Kind::kDeleteValue:
+                    changed |= EraseValue(document, path.folded, change.name);
+                    break;
+                case Kind::kDeleteTree:
+                    changed |= DeleteTreeIn(document, path);
+                    break;
+            }
+        }
+        return changed;
     });
 }
 
@@ -613,19 +827,15 @@ bool RegistryDocument::PathLess::operator()(const std::string& a, const std::str
 }
 
 std::string FormatRegistryDocument(const RegistryDocument& document) {
-    std::string out(kHeader);
-    out += kNewline;
-    for (const auto& [folded, key] : document.keys) {
-        out += kNewline;
-        out += '[';
-        out += key.path;
-        out += ']';
-        out += kNewline;
-        // The default value first, as the registry editor writes it.
-        for (const auto& [name, value] : key.values)
-            if (name.empty()) AppendValue(out, name, value);
-        for (const auto& [name, value] : key.values)
-            if (!name.empty()) AppendValue(out, name, value);
+    std::string out = document.preamble;
+    // Only the file's last line may lack its line end; what follows it gets one.
+    auto append = [&](const std::string& text) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += document.newline;
+        out += text;
+    };
+    for (const RegistryDocument::Section& section : document.sections) {
+        append(section.header);
+        for (const RegistryDocument::Entry& entry : section.entries) append(entry.text);
     }
     return out;
 }

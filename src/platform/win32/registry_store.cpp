@@ -255,4 +255,31 @@ void RegistryStore::DeleteTree(std::string_view key) {
         throw RegistryError(status, key, "delete");
 }
 
+void RegistryStore::Apply(const RegistryChanges& changes) {
+    using Kind = RegistryChanges::Kind;
+    // The system registry takes one change at a time; every key and name is
+    // checked before the first.
+    for (const RegistryChanges::Change& change : changes.changes_) {
+        ParseKey(change.key);
+        if (change.kind == Kind::kSet || change.kind == Kind::kDeleteValue)
+            CheckValueName(change.name);
+    }
+    for (const RegistryChanges::Change& change : changes.changes_) {
+        switch (change.kind) {
+            case Kind::kSet:
+                Set(change.key, change.name, change.value);
+                break;
+            case Kind::kCreateKey:
+                CreateKey(change.key);
+                break;
+            case Kind::kDeleteValue:
+                DeleteValue(change.key, change.name);
+                break;
+            case Kind::kDeleteTree:
+                DeleteTree(change.key);
+                break;
+        }
+    }
+}
+
 }  // namespace larkspan::platform
