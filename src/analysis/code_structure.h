@@ -1,0 +1,76 @@
+// The code structure of a member file: logical line counts, procedures and
+// the control inventory, from one pass over its physical lines.
+//
+// Fed like every rule (Feed each line in file order, Finish for the
+// result), it keeps what the one-read member scan needs and no more: the
+// open logical line (copied only when continued), the open procedure and
+// the lists found so far. An empty file has no lines: every count 0, no
+// procedure, no control.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/code_region.h"
+#include "analysis/control_inventory.h"
+#include "analysis/line.h"
+#include "analysis/logical_lines.h"
+#include "analysis/procedure_scan.h"
+#include "analysis/statements.h"
+#include "larkspan/member_structure.h"
+
+namespace larkspan::analysis {
+
+struct CodeStructure {
+    // Logical lines of the code region by kind (attribute lines are in none).
+    std::int64_t code_lines = 0;
+    std::int64_t comment_lines = 0;
+    std::int64_t blank_lines = 0;
+    std::vector<ProcedureFacts> procedures;  // in file order
+    std::vector<ControlTypeFacts> control_types;
+};
+
+class CodeStructureRule {
+  public:
+    using Result = CodeStructure;
+    explicit CodeStructureRule(bool source_is_utf8)
+        : procedures_(source_is_utf8), controls_(source_is_utf8) {}
+
+    void Feed(const Line& line) { Feed(line.Raw()); }
+    void Feed(std::string_view line);
+    bool Done() const { return false; }
+    // The file has ended: a continued line and an open procedure end at its
+    // last line.
+    Result Finish() const;
+
+  private:
+    void EndLogicalLine(std::string_view text, std::int64_t last);
+    Result TakeAtEnd();
+
+    CodeRegion region_;
+    LogicalLineJoiner joiner_;
+    StatementCutter cutter_;
+    ProcedureTracker procedures_;
+    ControlInventory controls_;
+    std::int64_t physical_lines_ = 0;
+    std::int64_t logical_first_ = 0;  // the open logical line's first physical line
+    LogicalLineKind logical_kind_ = LogicalLineKind::kBlank;
+    std::int64_t code_lines_ = 0;
+    std::int64_t comment_lines_ = 0;
+    std::int64_t blank_lines_ = 0;
+};
+
+// A count of the structure as a 32-bit value: error 6 past 2^31 - 1.
+std::int32_t Narrow32(std::int64_t count);
+
+// The member metrics of the structure, each narrowed on its own.
+std::int32_t CodeLineCount(const CodeStructure& structure);
+std::int32_t LogicalCommentLineCount(const CodeStructure& structure);
+std::int32_t LogicalBlankLineCount(const CodeStructure& structure);
+std::int32_t ProcedureCount(const CodeStructure& structure);
+std::int32_t MaxComplexity(const CodeStructure& structure);  // 0 without procedures
+std::int32_t TotalComplexity(const CodeStructure& structure);
+std::vector<Procedure> ProcedureList(const CodeStructure& structure);
+std::vector<ControlTypeCount> ControlTypeList(const CodeStructure& structure);
+
+}  // namespace larkspan::analysis

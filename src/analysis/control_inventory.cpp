@@ -1,0 +1,45 @@
+#include "analysis/control_inventory.h"
+
+#include <algorithm>
+
+#include "analysis/code_text.h"
+#include "platform/text_decoding.h"
+
+namespace larkspan::analysis {
+namespace {
+
+std::size_t IndexOfType(const std::vector<ControlTypeFacts>& types, std::string_view type) {
+    return static_cast<std::size_t>(
+        std::find_if(types.begin(), types.end(),
+                     [&](const ControlTypeFacts& entry) { return entry.type == type; }) -
+        types.begin());
+}
+
+}  // namespace
+
+std::string_view NonBlankRun(std::string_view text, int n) {
+    std::size_t at = SkipBlanks(text, 0);
+    for (;; --n) {
+        std::size_t end = at;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        if (n == 0 || end == at) return text.substr(at, end - at);
+        at = SkipBlanks(text, end);
+    }
+}
+
+void ControlInventory::AddControl(std::string_view begin_line) {
+    const std::string_view bytes = NonBlankRun(begin_line, 1);
+    for (const Spelling& spelling : spellings_) {
+        if (spelling.bytes == bytes) {
+            ++types_[spelling.type].count;
+            return;
+        }
+    }
+    std::string type = platform::DecodeText(bytes, source_is_utf8_);
+    const std::size_t index = IndexOfType(types_, type);
+    if (index == types_.size()) types_.push_back(ControlTypeFacts{std::move(type), 0});
+    ++types_[index].count;
+    spellings_.push_back(Spelling{std::string(bytes), index});
+}
+
+}  // namespace larkspan::analysis

@@ -1,0 +1,49 @@
+// The control types of a designer description.
+//
+// Each Begin line inside another block (code_region.h) is one control: its
+// type and name are the second and third runs of non-blank characters of
+// the trimmed line ("Begin VB.CommandButton cmdOK": "VB.CommandButton",
+// "cmdOK"). The types are listed in order of first appearance with their
+// counts, compared exactly after decoding, each decoded as every returned
+// text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larkspan::analysis {
+
+struct ControlTypeFacts {
+    std::string type;  // decoded
+    std::int64_t count = 0;
+};
+
+// The n-th (from 0) run of characters other than blanks in text; empty
+// when there are fewer runs.
+std::string_view NonBlankRun(std::string_view text, int n);
+
+class ControlInventory {
+  public:
+    explicit ControlInventory(bool source_is_utf8) : source_is_utf8_(source_is_utf8) {}
+
+    // A Begin line inside another block, trimmed.
+    void AddControl(std::string_view begin_line);
+
+    const std::vector<ControlTypeFacts>& Types() const { return types_; }
+
+  private:
+    // Each type's bytes as written, kept so that a type seen before is found
+    // without decoding it again.
+    struct Spelling {
+        std::string bytes;
+        std::size_t type;  // its entry in types_
+    };
+
+    bool source_is_utf8_;
+    std::vector<Spelling> spellings_;
+    std::vector<ControlTypeFacts> types_;
+};
+
+}  // namespace larkspan::analysis
