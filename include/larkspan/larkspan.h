@@ -4,6 +4,7 @@
 #include "larkspan/code_page.h"
 #include "larkspan/collections.h"
 #include "larkspan/error.h"
+#include "larkspan/member_structure.h"
 #include "larkspan/members.h"
 #include "larkspan/metrics.h"
 #include "larkspan/project.h"

@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "larkspan/error.h"
+#include "larkspan/member_structure.h"
 #include "larkspan/string_array.h"
 
 namespace larkspan {
@@ -45,6 +47,16 @@ struct MemberMetrics {
     std::optional<Outcome<std::int32_t>> controls;   // forms
     std::optional<Outcome<std::int32_t>> menus;      // forms
     std::optional<Outcome<StringArray>> components;  // forms
+    // Logical lines of the code region, procedures and their complexity
+    // (larkspan/member_structure.h).
+    Outcome<std::int32_t> code_lines{0};
+    Outcome<std::int32_t> logical_comment_lines{0};
+    Outcome<std::int32_t> logical_blank_lines{0};
+    Outcome<std::int32_t> procedures{0};
+    Outcome<std::int32_t> max_complexity{0};
+    Outcome<std::int32_t> complexity{0};
+    Outcome<std::vector<Procedure>> procedure_list{std::vector<Procedure>()};  // in file order
+    std::optional<Outcome<std::vector<ControlTypeCount>>> control_types;  // forms, user controls
 };
 
 // Scans the member file at path (resolved like every path the system opens).

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/code_region.h"
@@ -72,5 +73,29 @@ std::int32_t MaxComplexity(const CodeStructure& structure);  // 0 without proced
 std::int32_t TotalComplexity(const CodeStructure& structure);
 std::vector<Procedure> ProcedureList(const CodeStructure& structure);
 std::vector<ControlTypeCount> ControlTypeList(const CodeStructure& structure);
+
+// The rule of one metric of the structure: the whole analysis, then the
+// one value taken from it. Run alone (a separate routine) it does all the
+// work itself; the fused scan feeds one shared CodeStructureRule instead
+// and takes every such metric from its result (member_scan.h).
+template <auto kTake>
+class StructureMetric {
+  public:
+    using Result = std::invoke_result_t<decltype(kTake), const CodeStructure&>;
+    static constexpr auto kTakeFrom = kTake;
+
+    explicit StructureMetric(bool source_is_utf8) : rule_(source_is_utf8) {}
+    void Feed(const Line& line) { rule_.Feed(line); }
+    bool Done() const { return false; }
+    Result Finish() const { return kTake(rule_.Finish()); }
+
+  private:
+    CodeStructureRule rule_;
+};
+
+template <class Rule>
+inline constexpr bool kIsStructureMetric = false;
+template <auto kTake>
+inline constexpr bool kIsStructureMetric<StructureMetric<kTake>> = true;
 
 }  // namespace larkspan::analysis

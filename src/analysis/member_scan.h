@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <tuple>
 #include <utility>
 
+#include "analysis/code_structure.h"
 #include "analysis/metric_table.h"
 #include "analysis/rule_runner.h"
 #include "larkspan/error.h"
@@ -25,17 +27,69 @@ namespace larkspan::analysis {
 // opened).
 MemberMetrics FailedMetrics(MemberKind kind, const Error& error);
 
-// The slot of a metric in the scan of a kind: its rule's, or an absent one
-// where the kind does not have the metric.
+// The one code-structure analysis of a scan, fed each line once, whose
+// result every structure metric takes its value from.
+class SharedStructure {
+  public:
+    explicit SharedStructure(bool utf8) : slot_(utf8) {}
+    void Feed(const Line& line) { slot_.Feed(line); }
+    void Interrupt(const Error& error) { slot_.Interrupt(error); }
+
+    // The analysis's result or the error that ended it, worked out once.
+    const Outcome<CodeStructure>& Result() const {
+        if (!result_) result_ = slot_.Take<CodeStructure>();
+        return *result_;
+    }
+
+  private:
+    RuleSlot<CodeStructureRule> slot_;
+    mutable std::optional<Outcome<CodeStructure>> result_;
+};
+
+// A structure metric's slot: fed nothing itself, it takes its value from
+// the shared analysis, as its own rule would from an analysis of its own.
+template <class Rule>
+class StructureSlot {
+  public:
+    explicit StructureSlot(const SharedStructure& shared) : shared_(&shared) {}
+    void Feed(const Line&) {}
+    void Interrupt(const Error&) {}
+
+    template <class T>
+    Outcome<T> Take() const {
+        const auto& structure = shared_->Result();
+        if (const auto* error = std::get_if<Error>(&structure)) return *error;
+        try {
+            return Outcome<T>(std::in_place_index<0>, T(Rule::kTakeFrom(std::get<0>(structure))));
+        } catch (const Error& error) {
+            return error;
+        }
+    }
+
+  private:
+    const SharedStructure* shared_;
+};
+
+// The slot of a metric in the scan of a kind: its rule's, a view on the
+// shared structure analysis, or an absent one where the kind does not have
+// the metric.
 template <MemberKind kKind, std::size_t kIndex, bool = kMetric<kIndex>.Has(kKind)>
 struct ScanSlot {
     using Type = AbsentSlot;
-    static Type Make(bool) { return Type(); }
+    static Type Make(bool, const SharedStructure&) { return Type(); }
 };
 template <MemberKind kKind, std::size_t kIndex>
-struct ScanSlot<kKind, kIndex, true> {
+requires(!kIsStructureMetric<RuleOf<kKind, kIndex>>) struct ScanSlot<kKind, kIndex, true> {
     using Type = RuleSlot<RuleOf<kKind, kIndex>>;
-    static Type Make(bool utf8) { return Type(MakeRule<kKind, kIndex>(utf8)); }
+    static Type Make(bool utf8, const SharedStructure&) {
+        return Type(MakeRule<kKind, kIndex>(utf8));
+    }
+};
+template <MemberKind kKind, std::size_t kIndex>
+requires kIsStructureMetric<RuleOf<kKind, kIndex>>
+struct ScanSlot<kKind, kIndex, true> {
+    using Type = StructureSlot<RuleOf<kKind, kIndex>>;
+    static Type Make(bool, const SharedStructure& shared) { return Type(shared); }
 };
 
 // The scan of one member kind: only the rules of the kind exist, each fed
@@ -44,15 +98,18 @@ template <MemberKind kKind, class Source>
 MemberMetrics ScanKind(Source& source) {
     return [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
         const bool utf8 = source.Decoded();
+        SharedStructure structure(utf8);
         std::tuple<typename ScanSlot<kKind, kIndex>::Type...> slots(
-            ScanSlot<kKind, kIndex>::Make(utf8)...);
+            ScanSlot<kKind, kIndex>::Make(utf8, structure)...);
         try {
             while (!source.AtEnd()) {
                 const Line line(source.ReadLine());
                 (std::get<kIndex>(slots).Feed(line), ...);
+                structure.Feed(line);
             }
         } catch (const Error& error) {
             (std::get<kIndex>(slots).Interrupt(error), ...);
+            structure.Interrupt(error);
         }
         MemberMetrics metrics;
         metrics.kind = kKind;

@@ -36,12 +36,14 @@ std::string_view VisibilityKey(Visibility visibility) {
     return "public";
 }
 
+// The rules do not depend on the member kind: the rows of any kind that
+// has them serve.
 std::vector<Procedure> ListProcedures(const std::string& path) {
-    return analysis::ListProcedures(path);
+    return analysis::RunMetric<MemberKind::kForm, analysis::RowOfKey("procedure_list")>(path);
 }
 
 std::vector<ControlTypeCount> ListControlTypes(const std::string& path) {
-    return analysis::ListControlTypes(path);
+    return analysis::RunMetric<MemberKind::kForm, analysis::RowOfKey("control_types")>(path);
 }
 
 void AddControlTypes(std::vector<ControlTypeCount>& total,

@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "analysis/code_structure.h"
 #include "analysis/declaration_rules.h"
 #include "analysis/form_rules.h"
 #include "analysis/line_rules.h"
@@ -39,8 +40,18 @@ constexpr bool KindHasDesignerHeader(MemberKind kind) {
     return kind != MemberKind::kModule;
 }
 
-// How a printer shows a value: a text, a count, a list of texts.
-enum class MetricType { kText, kCount, kList };
+// How a printer shows a value: a text, a count, a list of texts (the
+// column types), or one of the member's own lists that the reports give a
+// section of their own: its procedures, its control types.
+enum class MetricType { kText, kCount, kList, kProcedures, kControlTypes };
+
+constexpr bool IsColumnType(MetricType type) {
+    return type == MetricType::kText || type == MetricType::kCount || type == MetricType::kList;
+}
+
+// Where a metric's CSV column goes: the columns of the first release keep
+// their places before "error"; later ones follow it.
+enum class CsvPlace { kBeforeError, kAfterError };
 
 constexpr unsigned KindBit(MemberKind kind) {
     return 1u << static_cast<unsigned>(kind);
@@ -50,6 +61,8 @@ inline constexpr unsigned kFormsOnly = KindBit(MemberKind::kForm);
 inline constexpr unsigned kWithProperties =
     KindBit(MemberKind::kClass) | KindBit(MemberKind::kUserControl);
 inline constexpr unsigned kNotModules = kAllKinds & ~KindBit(MemberKind::kModule);
+inline constexpr unsigned kWithDesigner =
+    KindBit(MemberKind::kForm) | KindBit(MemberKind::kUserControl);
 
 // What a rule is made from, once the file is open: whether it skips a
 // designer header (the row asks for the skip and the kind has a header) and
@@ -83,6 +96,7 @@ struct MetricRow {
     Field MemberMetrics::*field;
     MakeRule make;  // make(KindTag<kind>, RuleInput) gives the rule
     MemberMethods methods;
+    CsvPlace csv = CsvPlace::kBeforeError;
 
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
@@ -163,7 +177,43 @@ inline constexpr auto kMetrics = std::make_tuple(
     MetricRow{"components", "Components", "Components the form uses", kFormsOnly, false,
               MetricType::kList, &MemberMetrics::components,
               [](auto, RuleInput in) { return FormObjectsRule(in.utf8); },
-              SameMethod("GetObjectsOfForm")});
+              SameMethod("GetObjectsOfForm")},
+    // The code structure (code_structure.h): logical lines of the code
+    // region, procedures, the control inventory. No object-model method
+    // reads them.
+    MetricRow{"code_lines", "Code", "Logical code lines", kAllKinds, false, MetricType::kCount,
+              &MemberMetrics::code_lines,
+              [](auto, RuleInput in) { return StructureMetric<&CodeLineCount>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"logical_comment_lines", "Logical comments", "Logical comment lines", kAllKinds,
+              false, MetricType::kCount, &MemberMetrics::logical_comment_lines,
+              [](auto, RuleInput in) { return StructureMetric<&LogicalCommentLineCount>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"logical_blank_lines", "Logical blanks", "Logical blank lines", kAllKinds, false,
+              MetricType::kCount, &MemberMetrics::logical_blank_lines,
+              [](auto, RuleInput in) { return StructureMetric<&LogicalBlankLineCount>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"procedures", "Procedures", "Procedures (Sub, Function, Property)", kAllKinds, false,
+              MetricType::kCount, &MemberMetrics::procedures,
+              [](auto, RuleInput in) { return StructureMetric<&ProcedureCount>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"max_complexity", "Max complexity", "Highest complexity of a procedure", kAllKinds,
+              false, MetricType::kCount, &MemberMetrics::max_complexity,
+              [](auto, RuleInput in) { return StructureMetric<&MaxComplexity>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"complexity", "Complexity", "Complexity of all procedures", kAllKinds, false,
+              MetricType::kCount, &MemberMetrics::complexity,
+              [](auto, RuleInput in) { return StructureMetric<&TotalComplexity>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    // The member's own lists, after every column.
+    MetricRow{"procedure_list", "Procedures", "Procedures in file order", kAllKinds, false,
+              MetricType::kProcedures, &MemberMetrics::procedure_list,
+              [](auto, RuleInput in) { return StructureMetric<&ProcedureList>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError},
+    MetricRow{"control_types", "Control types", "Control types and their counts", kWithDesigner,
+              false, MetricType::kControlTypes, &MemberMetrics::control_types,
+              [](auto, RuleInput in) { return StructureMetric<&ControlTypeList>(in.utf8); },
+              SameMethod(""), CsvPlace::kAfterError});
 
 inline constexpr std::size_t kMetricCount = std::tuple_size_v<std::decay_t<decltype(kMetrics)>>;
 
@@ -229,7 +279,10 @@ constexpr bool RowIsConsistent() {
     constexpr bool type_fits = row.type == MetricType::kText ? std::is_same_v<Value, std::string>
                                : row.type == MetricType::kCount
                                    ? std::is_same_v<Value, std::int32_t>
-                                   : std::is_same_v<Value, StringArray>;
+                               : row.type == MetricType::kList ? std::is_same_v<Value, StringArray>
+                               : row.type == MetricType::kProcedures
+                                   ? std::is_same_v<Value, std::vector<Procedure>>
+                                   : std::is_same_v<Value, std::vector<ControlTypeCount>>;
     return type_fits && (FieldTraits<MetricField<kIndex>>::kOptional || row.kinds == kAllKinds);
 }
 static_assert([]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
@@ -260,14 +313,35 @@ struct MetricInfo {
     std::string_view label;
     unsigned kinds;
     MetricType type;
+    CsvPlace csv;
 
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
 
-inline constexpr std::array<MetricInfo, kMetricCount> kMetricInfo = std::apply(
+// The rows that are columns of the reports (text, counts, lists of texts):
+// every row before the member's own lists.
+inline constexpr std::size_t kMetricColumnCount = [] {
+    std::size_t columns = 0;
+    bool lists_seen = false;
+    ForEachMetric([&](const auto& row) {
+        if (!IsColumnType(row.type))
+            lists_seen = true;
+        else if (lists_seen)
+            throw "a column row after a list row";
+        else
+            ++columns;
+    });
+    return columns;
+}();
+
+// The column rows' facts: kMetricInfo[i] is row i of the table.
+inline constexpr std::array<MetricInfo, kMetricColumnCount> kMetricInfo = std::apply(
     [](const auto&... row) {
-        return std::array<MetricInfo, kMetricCount>{
-            MetricInfo{row.key, row.heading, row.label, row.kinds, row.type}...};
+        const std::array<MetricInfo, kMetricCount> all{
+            MetricInfo{row.key, row.heading, row.label, row.kinds, row.type, row.csv}...};
+        std::array<MetricInfo, kMetricColumnCount> columns{};
+        for (std::size_t i = 0; i < kMetricColumnCount; ++i) columns[i] = all[i];
+        return columns;
     },
     kMetrics);
 
@@ -281,6 +355,18 @@ consteval std::size_t MetricOfMethod(MemberKind kind, std::string_view method) {
         ++index;
     });
     if (found == kMetricCount) throw "no metric row names this method";
+    return found;
+}
+
+// The row of a metric key; a key the table does not hold does not compile.
+consteval std::size_t RowOfKey(std::string_view key) {
+    std::size_t found = kMetricCount;
+    std::size_t index = 0;
+    ForEachMetric([&](const auto& row) {
+        if (row.key == key) found = index;
+        ++index;
+    });
+    if (found == kMetricCount) throw "no metric row has this key";
     return found;
 }
 

@@ -1,14 +1,34 @@
 #include "cli/csv_report.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace larkspan::cli {
 namespace {
 
-// project, kind, key, name, the metrics, error.
+// project, kind, key, name, the metrics of the first release, error, the
+// later metrics.
 constexpr std::size_t kFixedColumns = 4;
 constexpr std::size_t kColumnCount = kFixedColumns + kMetricInfo.size() + 1;
+constexpr std::size_t kColumnsBeforeError = [] {
+    std::size_t count = 0;
+    for (const MetricInfo& column : kMetricInfo)
+        if (column.csv == CsvPlace::kBeforeError) ++count;
+    return count;
+}();
+constexpr std::size_t kErrorColumn = kFixedColumns + kColumnsBeforeError;
+
+// The metric columns in CSV order: those before the error column, then the
+// others, each in table order.
+constexpr std::array<std::size_t, kMetricInfo.size()> kCsvOrder = [] {
+    std::array<std::size_t, kMetricInfo.size()> order{};
+    std::size_t next = 0;
+    for (CsvPlace place : {CsvPlace::kBeforeError, CsvPlace::kAfterError})
+        for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+            if (kMetricInfo[column].csv == place) order[next++] = column;
+    return order;
+}();
 
 std::string ErrorCode(const Error& error) {
     std::string code = "E";
@@ -34,7 +54,7 @@ void AppendErrorRow(std::string& out, const std::string& project, std::string_vi
     fields[0] = project;
     fields[1] = kind;
     fields[3] = name;
-    fields.back() = ErrorText(error);
+    fields[kErrorColumn] = ErrorText(error);
     AppendRow(out, fields);
 }
 
@@ -53,8 +73,11 @@ std::string CsvField(std::string_view text) {
 
 void CsvPrinter::Begin(ReportWriter& out) {
     std::vector<std::string> header = {"project", "kind", "key", "name"};
-    for (const MetricInfo& column : kMetricInfo) header.emplace_back(column.key);
-    header.emplace_back("error");
+    for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
+        if (i == kColumnsBeforeError) header.emplace_back("error");
+        header.emplace_back(kMetricInfo[kCsvOrder[i]].key);
+    }
+    if (kColumnsBeforeError == kCsvOrder.size()) header.emplace_back("error");
     std::string row;
     AppendRow(row, header);
     out.Write(row);
@@ -89,18 +112,19 @@ ProjectPart CsvPrinter::Render(ProjectReport report) const {
             fields.push_back(member.name);
             // The error column names each distinct error of the row's metrics.
             std::vector<std::string> errors;
-            for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
-                const MetricCell cell = Metric(member.metrics, column);
-                fields.push_back(CellText(cell, ";", ErrorCode));
-                if (const Error* error = CellError(cell)) {
+            for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+                if (const Error* error = CellError(Metric(member.metrics, column))) {
                     std::string text = ErrorText(*error);
                     if (std::find(errors.begin(), errors.end(), text) == errors.end())
                         errors.push_back(std::move(text));
                 }
-            }
             std::string joined;
             for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
-            fields.push_back(std::move(joined));
+            for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
+                if (i == kColumnsBeforeError) fields.push_back(std::move(joined));
+                fields.push_back(CellText(Metric(member.metrics, kCsvOrder[i]), ";", ErrorCode));
+            }
+            if (kColumnsBeforeError == kCsvOrder.size()) fields.push_back(std::move(joined));
             AppendRow(out, fields);
         }
     }

@@ -326,7 +326,7 @@ struct MetricColumn {
     bool numeric;
 };
 
-constexpr std::array<MetricColumn, 17> kMetricColumns = {{
+constexpr std::array<MetricColumn, 23> kMetricColumns = {{
     {"declared_name", "Declared name", "The name the file declares (Attribute VB_Name)", false},
     {"total_lines", "Lines", "Lines from the first code line to the end", true},
     {"comment_lines", "Comments", "Comment lines", true},
@@ -344,6 +344,12 @@ constexpr std::array<MetricColumn, 17> kMetricColumns = {{
     {"controls", "Controls", "Controls on the form", true},
     {"menus", "Menus", "Menu items", true},
     {"components", "Components", "Components the form uses", false},
+    {"code_lines", "Code", "Logical code lines", true},
+    {"logical_comment_lines", "Logical comments", "Logical comment lines", true},
+    {"logical_blank_lines", "Logical blanks", "Logical blank lines", true},
+    {"procedures", "Procedures", "Procedures (Sub, Function, Property)", true},
+    {"max_complexity", "Max complexity", "Highest complexity of a procedure", true},
+    {"complexity", "Complexity", "Complexity of all procedures", true},
 }};
 
 struct SettingRow {

@@ -42,6 +42,41 @@ Json CellJson(const MetricCell& cell) {
 }
 
 template <class Json>
+Json ProceduresJson(const std::vector<Procedure>& procedures) {
+    Json list = Json::array();
+    for (const Procedure& p : procedures) {
+        Json json = Json::object();
+        json["name"] = p.name;
+        json["kind"] = ProcedureKindKey(p.kind);
+        json["visibility"] = VisibilityKey(p.visibility);
+        json["static"] = p.is_static;
+        json["first_line"] = p.first_line;
+        json["last_line"] = p.last_line;
+        json["lines"] = p.lines;
+        json["code_lines"] = p.code_lines;
+        json["comment_lines"] = p.comment_lines;
+        json["blank_lines"] = p.blank_lines;
+        json["parameters"] = p.parameters;
+        json["complexity"] = p.complexity;
+        json["max_nesting"] = p.max_nesting;
+        list.push_back(std::move(json));
+    }
+    return list;
+}
+
+template <class Json>
+Json ControlTypesJson(const std::vector<ControlTypeCount>& types) {
+    Json list = Json::array();
+    for (const ControlTypeCount& entry : types) {
+        Json json = Json::object();
+        json["type"] = entry.type;
+        json["count"] = entry.count;
+        list.push_back(std::move(json));
+    }
+    return list;
+}
+
+template <class Json>
 Json MemberJson(const MemberReport& member) {
     Json metrics = Json::object();
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
@@ -53,6 +88,13 @@ Json MemberJson(const MemberReport& member) {
     json["key"] = member.key;
     json["name"] = member.name;
     json["metrics"] = std::move(metrics);
+    // A list that failed (with the file) is left out; the metrics show why.
+    if (const auto* procedures =
+            std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list))
+        json["procedures"] = ProceduresJson<Json>(*procedures);
+    if (const auto& types = member.metrics.control_types)
+        if (const auto* list = std::get_if<std::vector<ControlTypeCount>>(&*types))
+            json["control_types"] = ControlTypesJson<Json>(*list);
     return json;
 }
 
@@ -95,6 +137,7 @@ Json ProjectJson(const ProjectReport& report) {
                 return list;
             });
     }
+    json["control_types"] = OutcomeJson<Json>(report.control_types, ControlTypesJson<Json>);
     return json;
 }
 

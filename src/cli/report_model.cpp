@@ -104,7 +104,25 @@ ProjectReport AnalyseProject(const std::string& path) {
         Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectReferences()); });
     for (std::size_t i = 0; i < kMemberKinds.size(); ++i)
         report.collections[i] = ReadCollection(project, kMemberKinds[i]);
+    report.control_types = Capture<std::vector<ControlTypeCount>>(
+        [&] { return ProjectControlTypes(report.collections); });
     return report;
+}
+
+std::vector<ControlTypeCount> ProjectControlTypes(
+    const std::array<CollectionReport, 4>& collections) {
+    std::vector<ControlTypeCount> total;
+    for (const CollectionReport& collection : collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) continue;
+        for (const MemberReport& member : *members) {
+            const auto& types = member.metrics.control_types;
+            if (!types) break;  // a kind without a designer description
+            if (const auto* list = std::get_if<std::vector<ControlTypeCount>>(&*types))
+                AddControlTypes(total, *list);
+        }
+    }
+    return total;
 }
 
 ProjectReport FailedProject(std::string path, Error error) {
@@ -168,7 +186,19 @@ MetricCell CellAt(const MemberMetrics& metrics) {
 constexpr auto kCellReaders = []<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
     return std::array<MetricCell (*)(const MemberMetrics&), sizeof...(kIndex)>{&CellAt<kIndex>...};
 }
-(std::make_index_sequence<analysis::kMetricCount>{});
+(std::make_index_sequence<analysis::kMetricColumnCount>{});
+
+// A failed list of a member whose columns show no error (a count of its
+// procedures past 2^31 - 1): the one sign of that failure. A list that
+// failed with the file (it could not be read) is told by the columns.
+std::size_t UnshownListErrors(const MemberMetrics& metrics) {
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (CellError(Metric(metrics, column)) != nullptr) return 0;
+    const bool procedures_failed = std::holds_alternative<Error>(metrics.procedure_list);
+    const bool types_failed =
+        metrics.control_types && std::holds_alternative<Error>(*metrics.control_types);
+    return (procedures_failed ? 1 : 0) + (types_failed ? 1 : 0);
+}
 
 }  // namespace
 
@@ -224,15 +254,18 @@ std::size_t CountErrors(const ProjectReport& report) {
         if (std::holds_alternative<Error>(setting.value)) ++errors;
     if (std::holds_alternative<Error>(report.objects)) ++errors;
     if (std::holds_alternative<Error>(report.references)) ++errors;
+    if (std::holds_alternative<Error>(report.control_types)) ++errors;
     for (const CollectionReport& collection : report.collections) {
         const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
         if (members == nullptr) {
             ++errors;
             continue;
         }
-        for (const MemberReport& member : *members)
+        for (const MemberReport& member : *members) {
             for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
                 if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
+            errors += UnshownListErrors(member.metrics);
+        }
     }
     return errors;
 }

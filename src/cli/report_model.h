@@ -54,7 +54,14 @@ struct ProjectReport {
     Outcome<std::vector<std::string>> objects{std::vector<std::string>()};
     Outcome<std::vector<std::string>> references{std::vector<std::string>()};
     std::array<CollectionReport, 4> collections;  // forms, classes, modules, user controls
+    // The control types of its forms (in position order), then of its user
+    // controls, in order of first appearance; members that failed add none.
+    Outcome<std::vector<ControlTypeCount>> control_types{std::vector<ControlTypeCount>()};
 };
+
+// The control types of a project's forms, then its user controls.
+std::vector<ControlTypeCount> ProjectControlTypes(
+    const std::array<CollectionReport, 4>& collections);
 
 // Analyses one project through the object model on the calling thread.
 ProjectReport AnalyseProject(const std::string& path);
@@ -75,6 +82,7 @@ std::string_view CollectionTitle(MemberKind kind);  // "Forms", "Classes", ...
 // --- Metrics ----------------------------------------------------------------
 
 // The metrics are the rows of the metric table (analysis/metric_table.h).
+using analysis::CsvPlace;
 using analysis::kMetricInfo;
 using analysis::MetricInfo;
 using analysis::MetricType;

@@ -422,10 +422,12 @@ TEST(Command, AboutWithoutADisplayFailsWithItsError) {
 }
 
 TEST(Command, MemoryDoesNotGrowWithTheFilesRead) {
-    // A 43 MB module: the report streams it, whatever its size.
+    // A 43 MB module: the report streams it, whatever its size. Its report
+    // lists each procedure, so memory grows with them: 1000 long ones here.
     TempDir dir;
-    std::string chunk;
-    for (int i = 0; i < 1000; ++i) chunk += "Dim a As Long\r\n' note\r\n\r\nSub S()\r\nEnd Sub\r\n";
+    std::string chunk = "Sub S()\r\n";
+    for (int i = 0; i < 999; ++i) chunk += "Dim a As Long\r\n' note\r\n\r\nx = 1\r\ny = 2\r\n";
+    chunk += "Dim a As Long\r\n' note\r\n\r\nEnd Sub\r\n";  // 5000 lines
     {
         std::ofstream module(dir.path() / "big.bas", std::ios::binary);
         module << "Attribute VB_Name = \"big\"\r\n";

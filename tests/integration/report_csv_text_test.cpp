@@ -9,28 +9,14 @@
 namespace larkspan::testing {
 namespace {
 
-const std::vector<std::string> kCsvHeader = {"project",
-                                             "kind",
-                                             "key",
-                                             "name",
-                                             "declared_name",
-                                             "total_lines",
-                                             "comment_lines",
-                                             "blank_lines",
-                                             "variables",
-                                             "public_procedures",
-                                             "private_procedures",
-                                             "property_gets",
-                                             "property_lets",
-                                             "enums",
-                                             "types",
-                                             "events",
-                                             "declared_subs",
-                                             "declared_functions",
-                                             "controls",
-                                             "menus",
-                                             "components",
-                                             "error"};
+const std::vector<std::string> kCsvHeader = {
+    "project", "kind", "key", "name", "declared_name", "total_lines", "comment_lines",
+    "blank_lines", "variables", "public_procedures", "private_procedures", "property_gets",
+    "property_lets", "enums", "types", "events", "declared_subs", "declared_functions", "controls",
+    "menus", "components", "error",
+    // later columns follow the error column
+    "code_lines", "logical_comment_lines", "logical_blank_lines", "procedures", "max_complexity",
+    "complexity"};
 
 std::size_t Column(const std::string& name) {
     return static_cast<std::size_t>(std::find(kCsvHeader.begin(), kCsvHeader.end(), name) -
@@ -48,8 +34,8 @@ TEST(CsvReport, OneRowPerMemberAndOneRowPerFailure) {
     // project, kind, key, name, error of every row, in report order.
     std::vector<std::vector<std::string>> rows;
     for (std::size_t i = 1; i < records.size(); ++i)
-        rows.push_back(
-            {records[i][0], records[i][1], records[i][2], records[i][3], records[i].back()});
+        rows.push_back({records[i][0], records[i][1], records[i][2], records[i][3],
+                        records[i][Column("error")]});
     const std::vector<std::vector<std::string>> expected = {
         {"tree/Alpha.vbp", "project", "", "revision_version", "E13 Type mismatch"},
         {"tree/Alpha.vbp", "form", "E1", "forms\\frmMain.frm", ""},
@@ -72,8 +58,15 @@ TEST(CsvReport, OneRowPerMemberAndOneRowPerFailure) {
     EXPECT_EQ(failed[Column("declared_name")], "E53");
     EXPECT_EQ(failed[Column("components")], "E53");
     EXPECT_EQ(failed[Column("events")], "");
+    EXPECT_EQ(failed[Column("complexity")], "E53");
+    EXPECT_EQ(form[Column("code_lines")], "5");
+    EXPECT_EQ(form[Column("procedures")], "1");
     const auto& missing = records.back();
-    for (std::size_t i = 2; i + 1 < missing.size(); ++i) EXPECT_EQ(missing[i], "") << i;
+    for (std::size_t i = 2; i < missing.size(); ++i) {
+        if (i != Column("error")) {
+            EXPECT_EQ(missing[i], "") << i;
+        }
+    }
 }
 
 TEST(CsvReport, FieldsAreQuotedOnlyWhenTheyMustBe) {
@@ -102,7 +95,7 @@ TEST(CsvReport, ComponentsJoinedAndCollectionFailureRow) {
     std::vector<std::string> failure(kCsvHeader.size());
     failure[0] = "Big.vbp";
     failure[1] = "module";
-    failure.back() = "E6 Overflow";
+    failure[Column("error")] = "E6 Overflow";
     EXPECT_EQ(records[2], failure);
 }
 
@@ -121,7 +114,7 @@ TEST(TextReport, ErrorsReadAsNumberTextAndPlace) {
         "    E2: error 53: File not found (forms\\frm\"Q\".frm)\n",
         "  Revision version        error 13: Type mismatch (tree/Alpha.vbp)\n",
         "Project tree/nested/Missing.vbp\n  error 53: File not found (tree/nested/Missing.vbp)\n",
-        "    Total  2 forms, 14 errors",
+        "    Total  2 forms, 20 errors",
     };
     for (const std::string& text : expected)
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
@@ -131,10 +124,10 @@ TEST(TextReport, ErrorsReadAsNumberTextAndPlace) {
 TEST(TextReport, ClosingSummaryCountsProjectsMembersLinesErrors) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"report", "tree/nested/Beta.vbp"}, "1 project, 1 member, 5 lines, 0 errors"},
-        // Alpha: 8 + 10 + 10 + 3 lines; 14 failed metrics of the missing form
+        // Alpha: 8 + 10 + 10 + 3 lines; 20 failed metrics of the missing form
         // and the failed setting; Missing.vbp one more.
         {{"report", "tree/Alpha.vbp", "tree/nested/Missing.vbp"},
-         "2 projects, 5 members, 31 lines, 16 errors"},
+         "2 projects, 5 members, 31 lines, 22 errors"},
     };
     for (const auto& [args, summary] : cases) {
         const auto lines = Lines(RunLarkspan(args).out);

@@ -2,6 +2,7 @@
 // which paths, and that every value is what the object model answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "command_runner.h"
@@ -68,8 +69,9 @@ TEST(JsonReport, DocumentShape) {
     const Json& alpha = report["projects"][0];
     std::vector<std::string> keys;
     for (const auto& [key, value] : alpha.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"path", "settings", "objects", "references", "forms",
-                                              "classes", "modules", "user_controls"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"path", "settings", "objects", "references", "forms",
+                                        "classes", "modules", "user_controls", "control_types"}));
 
     std::vector<std::string> settings;
     for (const auto& [key, value] : alpha["settings"].items()) settings.push_back(key);
@@ -115,6 +117,18 @@ TEST(JsonReport, DocumentShape) {
     EXPECT_EQ(form["metrics"]["total_lines"], 8);
     EXPECT_EQ(form["metrics"]["controls"], 2);
     EXPECT_EQ(form["metrics"]["components"], Json::array({"MSCOMCTL.OCX"}));
+    std::vector<std::string> member_keys;
+    for (const auto& [key, value] : form.items()) member_keys.push_back(key);
+    EXPECT_EQ(member_keys,
+              (std::vector<std::string>{"key", "name", "metrics", "procedures", "control_types"}));
+    EXPECT_EQ(form["procedures"],
+              Json::parse(R"([{"name": "cmdOk_Click", "kind": "sub", "visibility": "private",
+                "static": false, "first_line": 19, "last_line": 21, "lines": 3, "code_lines": 3,
+                "comment_lines": 0, "blank_lines": 0, "parameters": 0, "complexity": 1,
+                "max_nesting": 0}])"));
+    EXPECT_EQ(form["control_types"], Json::parse(R"([{"type": "VB.CommandButton", "count": 1},
+                                                     {"type": "VB.Menu", "count": 1}])"));
+    EXPECT_EQ(alpha["classes"][0].count("control_types"), 0u);  // classes have no designer
 
     // The member whose file is missing: every metric holds the error.
     const Json& missing = alpha["forms"][1];
@@ -122,6 +136,8 @@ TEST(JsonReport, DocumentShape) {
     EXPECT_EQ(missing["name"], "forms\\frm\"Q\".frm");
     for (const auto& [key, value] : missing["metrics"].items())
         EXPECT_EQ(value, Err(53, "File not found")) << key;
+    EXPECT_EQ(missing.count("procedures"), 0u);
+    EXPECT_EQ(missing.count("control_types"), 0u);
     EXPECT_EQ(run.status, 1);
 }
 
@@ -129,9 +145,13 @@ TEST(JsonReport, MetricKeysAreThoseOfTheKind) {
     const std::vector<std::string> common = {
         "declared_name", "total_lines",       "comment_lines",     "blank_lines",
         "variables",     "public_procedures", "private_procedures"};
+    const std::vector<std::string> structure = {"code_lines",          "logical_comment_lines",
+                                                "logical_blank_lines", "procedures",
+                                                "max_complexity",      "complexity"};
     auto with = [&](std::vector<std::string> tail) {
         std::vector<std::string> keys = common;
         keys.insert(keys.end(), tail.begin(), tail.end());
+        keys.insert(keys.end(), structure.begin(), structure.end());
         return keys;
     };
     const std::pair<const char*, std::vector<std::string>> kinds[] = {
@@ -186,6 +206,35 @@ Json CommonMetrics(const Member& m, const std::function<std::string()>& name,
         {"private_procedures", Call<std::int16_t>([&] { return m.GetPrivateFunctions(); })}};
 }
 
+// The code-structure metrics: the procedure metrics from the library's
+// procedure list (a read of its own), the logical line counts from the
+// member's one-read scan (no method reads them alone).
+template <class Member>
+void AddStructure(Json& metrics, const Member& m) {
+    const std::string path = m.MemberFilePath();
+    const MemberMetrics all = m.ScanAll();
+    auto count = [](const Outcome<std::int32_t>& outcome) {
+        if (const auto* error = std::get_if<Error>(&outcome))
+            return Err(error->number(), error->description());
+        return Json(std::get<std::int32_t>(outcome));
+    };
+    metrics["code_lines"] = count(all.code_lines);
+    metrics["logical_comment_lines"] = count(all.logical_comment_lines);
+    metrics["logical_blank_lines"] = count(all.logical_blank_lines);
+    auto from_list = [&](auto take) {
+        return Call<std::int32_t>([&] {
+            std::int32_t value = 0;
+            for (const Procedure& procedure : ListProcedures(path)) take(value, procedure);
+            return value;
+        });
+    };
+    metrics["procedures"] = from_list([](std::int32_t& n, const Procedure&) { ++n; });
+    metrics["max_complexity"] =
+        from_list([](std::int32_t& n, const Procedure& p) { n = std::max(n, p.complexity); });
+    metrics["complexity"] =
+        from_list([](std::int32_t& n, const Procedure& p) { n += p.complexity; });
+}
+
 template <class Member>
 void AddDeclarations(Json& metrics, const Member& m) {
     constexpr bool kProperties =
@@ -213,6 +262,7 @@ Json SeparateCalls(ProjectBasics& project, const std::string& collection, int po
         m["controls"] = Call<std::int16_t>([&] { return f->GetTotalControls(); });
         m["menus"] = Call<std::int16_t>([&] { return f->GetTotalMenusUsed(); });
         m["components"] = Call<StringArray>([&] { return f->GetObjectsOfForm(); });
+        AddStructure(m, *f);
         return m;
     }
     if (collection == "classes") {
@@ -220,6 +270,7 @@ Json SeparateCalls(ProjectBasics& project, const std::string& collection, int po
         Json m = CommonMetrics(
             *c, [&] { return c->GetVBClassName(); }, [&] { return c->GetTotalLinesInClass(); });
         AddDeclarations(m, *c);
+        AddStructure(m, *c);
         return m;
     }
     if (collection == "modules") {
@@ -227,12 +278,14 @@ Json SeparateCalls(ProjectBasics& project, const std::string& collection, int po
         Json m = CommonMetrics(
             *d, [&] { return d->GetVBModuleName(); }, [&] { return d->GetTotalLinesInModule(); });
         AddDeclarations(m, *d);
+        AddStructure(m, *d);
         return m;
     }
     auto u = project.ProjectControls()->Item(position);
     Json m = CommonMetrics(
         *u, [&] { return u->GetVBControlName(); }, [&] { return u->GetTotalLinesInControl(); });
     AddDeclarations(m, *u);
+    AddStructure(m, *u);
     return m;
 }
 
