@@ -6,8 +6,13 @@
 // the path up to ASCII letter case, take an exact name where one exists and
 // otherwise the first matching entry in byte order, be stable when resolved
 // again, and opening it must give a documented open error or a reader; a
-// path holding a NUL character names no file and must fail. Nothing may be
-// left open.
+// path holding a NUL character names no file and must fail. A component
+// that matches nothing as text may be found as its Windows-1252 bytes.
+//
+// Then a group file of entries with NULs and raw bytes, some naming the
+// tree's entries, goes through the report's project list: its projects keep
+// the group's order, every entry holding NUL stays (error 75 on its own), and
+// no two projects are one file. Nothing may be left open.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,8 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/project_sources.h"
 #include "fuzz_support.h"
+#include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "platform/text_decoding.h"
 #include "platform/text_reader.h"
 
 namespace {
@@ -79,13 +87,16 @@ std::string EntryName(FuzzedDataProvider& input) {
 }
 
 // Builds up to eight entries below root; folders may hold later entries.
-void BuildTree(FuzzedDataProvider& input, const std::string& root) {
+// Returns the entries' paths below root.
+std::vector<std::string> BuildTree(FuzzedDataProvider& input, const std::string& root) {
+    std::vector<std::string> made;
     std::vector<std::string> folders{root};
     const int entries = input.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < entries; ++i) {
         const std::string& parent =
             folders[input.ConsumeIntegralInRange<std::size_t>(0, folders.size() - 1)];
         const std::string path = parent + "/" + EntryName(input);
+        made.push_back(path.substr(root.size() + 1));
         switch (input.ConsumeIntegralInRange(0, 4)) {
             case 0:
                 if (::mkdir(path.c_str(), 0755) == 0) folders.push_back(path);
@@ -105,6 +116,7 @@ void BuildTree(FuzzedDataProvider& input, const std::string& root) {
             }
         }
     }
+    return made;
 }
 
 void CheckResolution(const std::string& root, const std::string& relative) {
@@ -127,15 +139,15 @@ void CheckResolution(const std::string& root, const std::string& relative) {
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const std::string& want = asked[i];
         const std::string& got = found[i];
-        FUZZ_CHECK(Folded(want) == Folded(got), "component " + want + " became " + got);
         if (want != "." && want != "..") {
             const bool exact = Exists(folder + want);
             if (exact) {
                 FUZZ_CHECK(got == want, "exact name " + want + " replaced by " + got);
-            } else {
-                auto matches = CaseMatches(folder, want);
-                FUZZ_CHECK(!matches.empty() && matches.front() == got,
-                           "not the first match in byte order: " + got);
+            } else if (auto matches = CaseMatches(folder, want); !matches.empty()) {
+                FUZZ_CHECK(matches.front() == got, "not the first match in byte order: " + got);
+            } else {  // found as the Windows-1252 bytes of its text
+                FUZZ_CHECK(Folded(larkspan::platform::DecodeWindows1252(got)) == Folded(want),
+                           "component " + want + " became " + got);
             }
         } else {
             FUZZ_CHECK(got == want, "dot component changed");
@@ -158,6 +170,60 @@ void CheckOpen(const std::string& root, const std::string& relative) {
                    "a path holding NUL opened with result " + std::to_string(error));
 }
 
+// A group of up to six entries: random bytes (NULs and raw bytes among
+// them) or a tree entry, maybe followed by a NUL and more.
+void CheckGroup(FuzzedDataProvider& input, const std::string& root,
+                const std::vector<std::string>& made) {
+    std::string group = "VBGROUP 5.0\r\n";
+    const int entries = input.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < entries; ++i) {
+        group += input.ConsumeBool() ? "Project=" : "StartupProject=";
+        if (!made.empty() && input.ConsumeBool()) {
+            group += made[input.ConsumeIntegralInRange<std::size_t>(0, made.size() - 1)];
+            if (input.ConsumeBool()) group += std::string(1, '\0');
+        }
+        std::string tail = input.ConsumeRandomLengthString(16);
+        tail.erase(
+            std::remove_if(tail.begin(), tail.end(), [](char c) { return c == '\r' || c == '\n'; }),
+            tail.end());
+        group += tail + "\r\n";
+    }
+    const std::string group_path = root + "/G.vbg";
+    FILE* file = std::fopen(group_path.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(group.data(), 1, group.size(), file);
+    std::fclose(file);
+
+    const std::vector<std::string> named = larkspan::cli::ReadGroup(group_path);
+    const larkspan::cli::SourceList list = larkspan::cli::CollectProjects({group_path});
+    std::size_t at = 0;  // the projects are the entries in order, some left out
+    std::vector<std::string> files;
+    for (const larkspan::cli::ProjectSource& project : list.projects) {
+        while (at < named.size() && named[at] != project.path) {
+            FUZZ_CHECK(named[at].find('\0') == std::string::npos,
+                       "an entry holding NUL was left out");
+            ++at;
+        }
+        FUZZ_CHECK(at < named.size(), "a project the group does not name: " + project.path);
+        ++at;
+        if (project.path.find('\0') != std::string::npos) {
+            larkspan::ProjectBasics basics;
+            const int error = ErrorOf([&] { basics.SetProjectPath(project.path); });
+            FUZZ_CHECK(error == larkspan::kPathFileAccessError,
+                       "a path holding NUL opened with result " + std::to_string(error));
+            continue;
+        }
+        std::error_code error;
+        const fs::path real = fs::canonical(larkspan::platform::ResolvePath(project.path), error);
+        if (error) continue;
+        FUZZ_CHECK(std::find(files.begin(), files.end(), real.string()) == files.end(),
+                   "one file listed twice: " + real.string());
+        files.push_back(real.string());
+    }
+    for (; at < named.size(); ++at)
+        FUZZ_CHECK(named[at].find('\0') == std::string::npos, "an entry holding NUL was left out");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -172,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     larkspan::fuzz::DescriptorGuard descriptors;
     fs::create_directory(root);
-    BuildTree(input, root);
+    const std::vector<std::string> made = BuildTree(input, root);
+    CheckGroup(input, root, made);
     const std::string relative = input.ConsumeRemainingBytesAsString();
     CheckResolution(root, relative);
     CheckOpen(root, relative);
