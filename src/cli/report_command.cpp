@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/csv_report.h"
@@ -15,6 +16,7 @@
 #include "cli/text_report.h"
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
+#include "platform/file_handle.h"
 #include "platform/path_resolver.h"
 
 namespace larkspan::cli {
@@ -47,23 +49,35 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     InstallTerminationCleanup();
     // The files do not change while the run lasts: each folder is listed once.
     const platform::FolderListingCache listings;
+    std::optional<OutputDestination> destination;
+    try {
+        destination = DecideDestination(options.output);
+    } catch (const OutputError& failure) {
+        err << "larkspan: " << PrintableLine(failure.what()) << '\n';
+        return RunResult::kCannotWrite;
+    }
+    // A file replaced at the end learns during the run whether it was read.
+    std::optional<platform::ReadWatch> replaced_file_read;
+    if (destination->kind == OutputDestination::Kind::kFile && destination->existing)
+        replaced_file_read.emplace(destination->existing->device, destination->existing->inode);
+    auto refuse_input = [&](const std::string& input) {
+        err << "larkspan: cannot write the report to " << PrintableLine(*options.output)
+            << ": it is an input of the report (" << PrintableLine(input) << ")\n";
+        return RunResult::kCannotWrite;
+    };
+
     const SourceList sources = CollectProjects(options.paths, options.jobs, options.excludes);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << PrintableLine(warning) << '\n';
 
+    // A descriptor is written while the run reads: it is checked first.
+    if (destination->kind == OutputDestination::Kind::kDescriptor && destination->existing) {
+        if (auto input = FindReportInput(options.paths, sources.projects, *destination->existing))
+            return refuse_input(*input);
+    }
     std::unique_ptr<ReportOutput> output;
     try {
-        const OutputDestination destination = DecideDestination(options.output);
-        // Nothing is opened or replaced when the report would overwrite what it reads.
-        if (destination.existing) {
-            if (auto input =
-                    FindReportInput(options.paths, sources.projects, *destination.existing)) {
-                err << "larkspan: cannot write the report to " << PrintableLine(*options.output)
-                    << ": it is an input of the report (" << PrintableLine(*input) << ")\n";
-                return RunResult::kCannotWrite;
-            }
-        }
-        output = std::make_unique<ReportOutput>(destination);
+        output = std::make_unique<ReportOutput>(*destination);
     } catch (const OutputError& failure) {
         err << "larkspan: " << PrintableLine(failure.what()) << '\n';
         return RunResult::kCannotWrite;
@@ -87,6 +101,12 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         output->Discard();
         err << "larkspan: internal error: " << failure.what() << '\n';
         return RunResult::kCannotWrite;
+    }
+    if (replaced_file_read) {
+        if (const std::string input = replaced_file_read->SeenAs(); !input.empty()) {
+            output->Discard();
+            return refuse_input(input);
+        }
     }
     if (!output->Commit(problem)) {
         err << "larkspan: " << PrintableLine(problem) << '\n';

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace larkspan::platform {
@@ -34,5 +35,24 @@ class FileHandle {
     static std::intptr_t OpenNative(std::string_view path);
     std::intptr_t native_ = -1;
 };
+
+// While one lives, every file opened for reading (or refused for want of
+// the right to read it) is compared with one file, by device and inode, so
+// a run that must not overwrite its own inputs learns whether it read that
+// file, whatever path reached it. One at a time per process; opens on any
+// thread are seen.
+class ReadWatch {
+  public:
+    ReadWatch(std::uint64_t device, std::uint64_t inode);
+    ~ReadWatch();
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    // The path the file was first opened by; "" while it has not been.
+    std::string SeenAs() const;
+};
+
+// Called by the system's open with each file it opened or refused.
+void NoteFileRead(std::uint64_t device, std::uint64_t inode, std::string_view path);
 
 }  // namespace larkspan::platform

@@ -32,12 +32,19 @@ std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
     // file is refused before a byte is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw PlatformError(OpenErrorNumber(errno));
     struct stat info {};
+    if (fd < 0) {
+        const int open_error = errno;
+        // A file that may be written but not read is still one the caller asked for.
+        if ((open_error == EACCES || open_error == EPERM) && ::stat(path.c_str(), &info) == 0)
+            NoteFileRead(info.st_dev, info.st_ino, path);
+        throw PlatformError(OpenErrorNumber(open_error));
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw PlatformError(kPathFileAccessError);
     }
+    NoteFileRead(info.st_dev, info.st_ino, path);
     return fd;
 }
 
