@@ -1,0 +1,191 @@
+// The man page and the shell completions: they format cleanly, complete
+// what the command takes, and know every subcommand and option the command
+// knows (as do the docs), so none of them falls behind the program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "command_runner.h"
+
+namespace larkspan::testing {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kSource = LARKSPAN_SOURCE_DIR;
+const fs::path kManPage = kSource / "docs" / "man" / "larkspan.1";
+const fs::path kBashCompletion = kSource / "share" / "completions" / "larkspan.bash";
+const fs::path kZshCompletion = kSource / "share" / "completions" / "_larkspan";
+
+struct Shell {
+    int status = -1;
+    std::string out;  // standard output and standard error
+};
+
+Shell RunShell(const std::string& command) {
+    Shell shell;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return shell;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        shell.out.append(buffer, got);
+    shell.status = pclose(pipe);
+    return shell;
+}
+
+bool Installed(const std::string& program) {
+    return RunShell("command -v " + program + " >/dev/null").status == 0;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::set<std::string> Words(const std::string& text) {
+    std::set<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.insert(word);
+    return words;
+}
+
+// The words the bash completion offers for the command line (the last word
+// is the one being completed), in folder.
+std::set<std::string> BashCompletes(const std::vector<std::string>& line, const fs::path& folder) {
+    std::string words;
+    for (const std::string& word : line) words += " " + Quoted(word);
+    const Shell shell =
+        RunShell("cd " + Quoted(folder.string()) + " && bash --norc --noprofile -c " +
+                 Quoted("source " + Quoted(kBashCompletion.string()) +
+                        "; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _larkspan; "
+                        "printf '%s\\n' \"${COMPREPLY[@]}\"") +
+                 " _" + words);
+    EXPECT_EQ(shell.status, 0) << shell.out;
+    return Words(shell.out);
+}
+
+// The section of a --help text: the first word of each line below the
+// heading, up to the next blank line.
+std::vector<std::string> HelpSection(const std::string& help, const std::string& heading) {
+    std::vector<std::string> firsts;
+    std::istringstream in(help.substr(help.find(heading + "\n") + heading.size() + 1));
+    for (std::string line; std::getline(in, line) && !line.empty();) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        firsts.push_back(first);
+    }
+    return firsts;
+}
+
+// The long options of a --help text ("-f,--format" gives "--format").
+std::set<std::string> LongOptions(const std::string& help) {
+    std::set<std::string> options;
+    for (const std::string& names : HelpSection(help, "Options:")) {
+        std::istringstream in(names);
+        for (std::string name; std::getline(in, name, ',');)
+            if (name.rfind("--", 0) == 0) options.insert(name);
+    }
+    return options;
+}
+
+// How roff writes a word with dashes: "\-\-format".
+std::string Roff(const std::string& word) {
+    std::string roff;
+    for (char c : word) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    return roff;
+}
+
+TEST(ManPage, FormatsWithoutAWarning) {
+    if (!Installed("groff") || !Installed("man"))
+        GTEST_SKIP() << "groff or man is not installed (scripts/setup.sh installs them)";
+    const Shell groff = RunShell("groff -man -ww -z " + Quoted(kManPage.string()));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "") << "warnings";
+    const Shell man = RunShell("MANWIDTH=80 man -l " + Quoted(kManPage.string()) + " | cat");
+    EXPECT_EQ(man.status, 0);
+    for (const char* text : {"LARKSPAN(1)", "NAME", "larkspan - report on Visual Basic 6 projects",
+                             "SYNOPSIS", "EXIT STATUS", "--exclude GLOB", "**/archiv/**"})
+        EXPECT_NE(man.out.find(text), std::string::npos) << text << "\n" << man.out;
+    for (const char* complaint : {"troff:", "man:"})
+        EXPECT_EQ(man.out.find(complaint), std::string::npos) << man.out;
+}
+
+TEST(ManPageDocsAndCompletions, KnowEverySubcommandAndOption) {
+    const CommandResult main_help = RunLarkspan({"--help"});
+    const std::vector<std::string> subcommands = HelpSection(main_help.out, "Subcommands:");
+    ASSERT_EQ(subcommands, (std::vector<std::string>{"report", "about", "register", "unregister"}))
+        << main_help.out;
+    const std::string man = ReadFile(kManPage);
+    const std::string docs = ReadFile(kSource / "docs" / "cli.md");
+    const std::string zsh = ReadFile(kZshCompletion);
+    TempDir empty;
+
+    EXPECT_EQ(BashCompletes({"larkspan", ""}, empty.path()),
+              std::set<std::string>(subcommands.begin(), subcommands.end()));
+    EXPECT_EQ(BashCompletes({"larkspan", "-"}, empty.path()), LongOptions(main_help.out));
+    for (const std::string& subcommand : subcommands) {
+        EXPECT_NE(man.find(".B " + subcommand), std::string::npos) << subcommand;
+        EXPECT_NE(docs.find("larkspan " + subcommand), std::string::npos) << subcommand;
+        EXPECT_NE(zsh.find("'" + subcommand + ":"), std::string::npos) << subcommand;
+        const std::set<std::string> options = LongOptions(RunLarkspan({subcommand, "--help"}).out);
+        ASSERT_FALSE(options.empty()) << subcommand;
+        EXPECT_EQ(BashCompletes({"larkspan", subcommand, "--"}, empty.path()), options)
+            << subcommand;
+        for (const std::string& option : options) {
+            EXPECT_NE(man.find(Roff(option)), std::string::npos) << subcommand << " " << option;
+            EXPECT_NE(docs.find(option), std::string::npos) << subcommand << " " << option;
+            EXPECT_NE(zsh.find(option), std::string::npos) << subcommand << " " << option;
+        }
+    }
+    // The man page's version is the program's.
+    EXPECT_NE(man.find("\"larkspan " LARKSPAN_VERSION "\""), std::string::npos);
+}
+
+TEST(BashCompletion, CompletesWhatEachPlaceTakes) {
+    if (!Installed("bash")) GTEST_SKIP() << "no bash";
+    TempDir dir;
+    for (const char* file : {"App.vbp", "Tools.VBG", "notes.txt", "-old.vbp"})
+        WriteFile(dir.path() / file, "");
+    fs::create_directories(dir.path() / "legacy");
+    struct Case {
+        std::vector<std::string> line;
+        std::set<std::string> offered;
+    };
+    const Case cases[] = {
+        {{"larkspan", "re"}, {"report", "register"}},
+        {{"larkspan", "report", "--f"}, {"--format"}},
+        {{"larkspan", "report", "-f", ""}, {"text", "json", "csv", "html"}},
+        {{"larkspan", "report", "--format", "j"}, {"json"}},
+        {{"larkspan", "report", "-j", "1"}, {"1", "16"}},
+        // PATHs: folders, projects and groups, not other files, nor a name
+        // that would be read as an option...
+        {{"larkspan", "report", ""}, {"legacy", "App.vbp", "Tools.VBG"}},
+        {{"larkspan", "report", "-q", "legacy", "A"}, {"App.vbp"}},
+        // ...unless it follows "--".
+        {{"larkspan", "report", "--", "-"}, {"-old.vbp"}},
+        {{"larkspan", "report", "--", "--f"}, {}},
+        {{"larkspan", "report", "-o", "n"}, {"notes.txt"}},
+        {{"larkspan", "about", "-"}, {"--help"}},
+        {{"larkspan", "about", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& word : c.line) line += word + " ";
+        EXPECT_EQ(BashCompletes(c.line, dir.path()), c.offered) << line;
+    }
+}
+
+TEST(ZshCompletion, IsValidZsh) {
+    if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed (scripts/setup.sh installs it)";
+    const Shell check = RunShell("zsh -n " + Quoted(kZshCompletion.string()));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(ReadFile(kZshCompletion).rfind("#compdef larkspan\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace larkspan::testing
