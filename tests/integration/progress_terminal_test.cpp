@@ -38,7 +38,16 @@ class TmuxPane {
         : tmux_("tmux -f /dev/null -S '" + socket.string() + "' ") {
         const std::string start = tmux_ + "new-session -d -s run -x " + std::to_string(width) +
                                   " -y " + std::to_string(height) + " \"" + command + "\"";
-        EXPECT_EQ(std::system(start.c_str()), 0) << start;
+        // Now and then, with many tests at once, a new tmux server is gone
+        // before its first client hears from it ("server exited
+        // unexpectedly"): tried again.
+        std::string complaint;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            complaint = Output(start + " 2>&1");
+            if (complaint.empty()) break;
+        }
+        started_ = complaint.empty();
+        EXPECT_TRUE(started_) << start << "\n" << complaint;
     }
     ~TmuxPane() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
     TmuxPane(const TmuxPane&) = delete;
@@ -61,9 +70,11 @@ class TmuxPane {
         std::system((tmux_ + "resize-window -t run -x " + std::to_string(width)).c_str());
     }
     void PressCtrlC() const { std::system((tmux_ + "send-keys -t run C-c").c_str()); }
+    bool Started() const { return started_; }
 
   private:
     std::string tmux_;
+    bool started_ = false;
 };
 
 // Terminal columns of a row of this test's own text: ASCII and the
@@ -85,7 +96,8 @@ void WriteProjects(const fs::path& root) {
     for (int i = 0; i < 20000; ++i) module += "Dim x" + std::to_string(i) + " As Long\r\n";
     WriteFile(root / "big.bas", module);
     std::string project = "Type=Exe\r\n";
-    for (int i = 0; i < 30; ++i) project += "Module=m" + std::to_string(i) + "; ../../../big.bas\r\n";
+    for (int i = 0; i < 30; ++i)
+        project += "Module=m" + std::to_string(i) + "; ../../../big.bas\r\n";
     const std::string folder =
         "a-rather-long-folder-name-for-the-progress-line/"
         "\xE3\x83\x97\xE3\x83\xAD\xE3\x82\xB8\xE3\x82\xA7\xE3\x82\xAF\xE3\x83\x88";  // プロジェクト
@@ -112,6 +124,7 @@ PaneRun RunInPane(const fs::path& dir, int width, const std::function<void(const
                                 "sleep 600";
     TmuxPane pane(dir / "tmux.sock", width, 10, command);
     PaneRun run;
+    if (!pane.Started()) return run;
     bool acted = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
