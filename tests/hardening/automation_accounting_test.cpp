@@ -1,6 +1,8 @@
 // Descriptor and object accounting through the automation layer: a
 // late-bound client (names looked up with GetIDsOfNames, calls through
-// Invoke, as a script makes them) walks a large project a thousand times;
+// Invoke, as a script makes them) walks a large project a thousand times,
+// each collection by position and key, through its enumerator (For Each)
+// and through the property's default member (p.ProjectForms(i));
 // afterwards no automation object is alive (DllCanUnloadNow), no
 // descriptor is open and the heap has not grown.
 #include <gtest/gtest.h>
@@ -97,6 +99,33 @@ const CollectionWalk kCollections[] = {
     {u"ProjectControls", u"CountControls", u"GetTotalLinesInControl", u"GetVBControlName"},
 };
 
+// For Each: the enumerator's members, three at a time; every one of the
+// count is handed out once.
+std::int64_t WalkEnumerator(IDispatch* collection, const char16_t* total_lines,
+                            std::int64_t count) {
+    Value walk;
+    Call(collection, u"_NewEnum", DISPATCH_METHOD | DISPATCH_PROPERTYGET, nullptr, walk);
+    EXPECT_EQ(V_VT(&walk.v), VT_UNKNOWN);
+    IEnumVARIANT* items = nullptr;
+    if (V_VT(&walk.v) != VT_UNKNOWN ||
+        V_UNKNOWN(&walk.v)->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)) !=
+            S_OK)
+        return 0;
+    std::int64_t sum = 0, walked = 0;
+    HRESULT hr = S_OK;
+    while (hr == S_OK) {
+        Value batch[3];
+        ULONG fetched = 0;
+        hr = items->Next(3, &batch[0].v, &fetched);
+        for (ULONG i = 0; i < fetched; ++i) sum += Number(V_DISPATCH(&batch[i].v), total_lines);
+        walked += fetched;
+    }
+    EXPECT_EQ(hr, S_FALSE);
+    EXPECT_EQ(walked, count);
+    items->Release();
+    return sum;
+}
+
 std::int64_t WalkOnce(const std::string& path) {
     IClassFactory* factory = nullptr;
     EXPECT_EQ(DllGetClassObject(automation::Class(automation::ClassId::kProjectBasics).clsid,
@@ -134,7 +163,12 @@ std::int64_t WalkOnce(const std::string& path) {
             IDispatch* member = Object(collection, u"Item", &index.v);
             sum += Number(member, walk.total_lines) + Number(member, walk.declared_name);
             member->Release();
+            // The property's object takes the index: p.ProjectForms(i).
+            member = Object(project, walk.property, &index.v);
+            sum += Number(member, walk.total_lines);
+            member->Release();
         }
+        sum += WalkEnumerator(collection, walk.total_lines, count);
         collection->Release();
     }
     {
