@@ -141,6 +141,30 @@ TEST_F(FileOpen, ReadsWithEitherSeparatorAndBeyondTheClassicLengthLimit) {
     EXPECT_EQ(ReadWholeFile(slashes), "three");
 }
 
+// Names as the wide file functions get them: valid text as it is, an
+// unpaired surrogate (kept as its three bytes) as that surrogate, other
+// bytes as U+FFFD. A file whose name holds the surrogate is opened by it.
+TEST_F(FileOpen, NamesReachTheSystemAsGiven) {
+    EXPECT_EQ(win32::WidePath("C:\\x\\Pr\xC3\xB8jekt \xF0\x9F\x8C\xBC.vbp"),
+              L"C:\\x\\Pr\u00F8jekt \U0001F33C.vbp");
+    EXPECT_EQ(win32::WidePath("C:\\x\\a\xED\xA0\x80.vbp"),
+              std::wstring(L"C:\\x\\a") + wchar_t(0xD800) + L".vbp");
+    EXPECT_EQ(win32::WidePath("C:\\x\\caf\xE9.vbp"), L"C:\\x\\caf\uFFFD.vbp");
+    std::string valid = Write("\xE6\x97\xA5\xE6\x9C\xAC.txt", "valid");
+    EXPECT_EQ(ReadWholeFile(valid), "valid");
+    // Windows keeps such names; a file system that refuses them (Wine's,
+    // on a Unix one) leaves nothing to open.
+    const std::string lone = folder_ + "\\lone\xED\xB0\x80.txt";
+    HANDLE file = ::CreateFileW(win32::WidePath(lone).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "no file name with an unpaired surrogate here";
+    DWORD written = 0;
+    ::WriteFile(file, "found", 5, &written, nullptr);
+    ::CloseHandle(file);
+    EXPECT_EQ(ReadWholeFile(lone), "found");
+}
+
 using NormalFile = TempFolder;
 
 TEST_F(NormalFile, HiddenSystemFoldersAndMissingAreNotNormalFiles) {

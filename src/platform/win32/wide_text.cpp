@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "platform/utf16.h"
+
 namespace larkspan::platform::win32 {
 namespace {
 
@@ -34,7 +36,16 @@ std::string Narrow(std::wstring_view utf16) {
 }
 
 std::wstring WidePath(std::string_view utf8_path) {
-    std::wstring path = Widen(utf8_path);
+    // A name may hold an unpaired surrogate (kept as its three bytes): the
+    // path names the file whose name holds it.
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is a UTF-16 code unit");
+    std::wstring path;
+    if (IsWtf8(utf8_path)) {
+        std::u16string wide = Utf8ToUtf16(utf8_path);
+        path.assign(wide.begin(), wide.end());
+    } else {
+        path = Widen(utf8_path);
+    }
     // Below the classic limit (with room for a file name the system may
     // append) the path is passed as it is.
     if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0) return path;

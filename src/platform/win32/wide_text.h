@@ -15,7 +15,8 @@ std::string Narrow(std::wstring_view utf16);
 
 // A path for the file functions. "/" and "\" both separate; a path too long
 // for the classic limit is made absolute and given the "\\?\" prefix, so
-// deep project trees open as the short ones do.
+// deep project trees open as the short ones do. An unpaired surrogate kept
+// as its three bytes (platform/utf16.h) is that surrogate in the name.
 std::wstring WidePath(std::string_view utf8_path);
 
 // The system's text for an error code, without its line end.
