@@ -5,7 +5,8 @@
 // SAFEARRAYs of BSTR (lower bound 0, a trailing empty slot) the caller
 // destroys, objects interface pointers the caller releases. A failing entry
 // returns the error's HRESULT (0x800A0000 + n for platform error n,
-// 0xFFFFFF21 for -223) and sets the thread's error information.
+// 0xFFFFFF21 for -223) and sets the thread's error information. A
+// collection's enumerator has no entry here: Invoke DISPID_NEWENUM.
 //
 //   _ProjectBasics* project = ...;  // CoCreateInstance(CLSID of ProjectBasics)
 //   BSTR path = SysAllocString(u"/src/app/App.vbp");

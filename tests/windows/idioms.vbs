@@ -31,9 +31,9 @@ Err.Clear : Set m = Nothing : Set m = p.ProjectModules("E9")
 ExpectError "p.ProjectModules(""E9"")", Err.Number, Err.Source, Err.Description, 5, "Larkspan", "Invalid procedure call or argument"
 Err.Clear : Set m = Nothing : Set m = p.ProjectControls(Null)
 ExpectError "p.ProjectControls(Null)", Err.Number, Err.Source, Err.Description, 13, "Larkspan", "Type mismatch"
-' A text has no default member.
+' A text has no default member: "Object not a collection".
 Err.Clear : n = Empty : n = p.GetProjectTitle(1)
-Expect Err.Number <> 0 And IsEmpty(n), "p.GetProjectTitle(1) gave " & Show(n) & ", error " & Err.Number
+Expect Err.Number = 451 And IsEmpty(n), "p.GetProjectTitle(1) gave " & Show(n) & ", error " & Err.Number & " " & Err.Description
 
 ' For Each gives every member in position order, the same object Item gives.
 Sub WalkEach(label, c, expected)
