@@ -10,12 +10,24 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace larkspan::testing {
 namespace fs = std::filesystem;
+
+ShellResult RunShell(const std::string& command) {
+    ShellResult shell;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return shell;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        shell.out.append(buffer, got);
+    shell.status = pclose(pipe);
+    return shell;
+}
 
 std::filesystem::path FixturesDir() {
     return LARKSPAN_INTEGRATION_FIXTURES;

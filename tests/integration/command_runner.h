@@ -59,6 +59,13 @@ std::filesystem::path FixturesDir();
 // Whether this machine can open a pseudo-terminal (for the progress tests).
 bool PseudoTerminalAvailable();
 
+// A command line run by /bin/sh, standard error with standard output.
+struct ShellResult {
+    int status = -1;  // as pclose gives it
+    std::string out;
+};
+ShellResult RunShell(const std::string& command);
+
 // A fresh directory below the system's temporary folder, removed at the end.
 class TempDir {
   public:

@@ -3,12 +3,11 @@
 // knows (as do the docs), so none of them falls behind the program.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "cli/usage_hints.h"
 #include "command_runner.h"
 
 namespace larkspan::testing {
@@ -20,30 +19,8 @@ const fs::path kManPage = kSource / "docs" / "man" / "larkspan.1";
 const fs::path kBashCompletion = kSource / "share" / "completions" / "larkspan.bash";
 const fs::path kZshCompletion = kSource / "share" / "completions" / "_larkspan";
 
-struct Shell {
-    int status = -1;
-    std::string out;  // standard output and standard error
-};
-
-Shell RunShell(const std::string& command) {
-    Shell shell;
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return shell;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        shell.out.append(buffer, got);
-    shell.status = pclose(pipe);
-    return shell;
-}
-
 bool Installed(const std::string& program) {
     return RunShell("command -v " + program + " >/dev/null").status == 0;
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::set<std::string> Words(const std::string& text) {
@@ -57,12 +34,12 @@ std::set<std::string> Words(const std::string& text) {
 // is the one being completed), in folder.
 std::set<std::string> BashCompletes(const std::vector<std::string>& line, const fs::path& folder) {
     std::string words;
-    for (const std::string& word : line) words += " " + Quoted(word);
-    const Shell shell =
-        RunShell("cd " + Quoted(folder.string()) + " && bash --norc --noprofile -c " +
-                 Quoted("source " + Quoted(kBashCompletion.string()) +
-                        "; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _larkspan; "
-                        "printf '%s\\n' \"${COMPREPLY[@]}\"") +
+    for (const std::string& word : line) words += " " + cli::ShellWord(word);
+    const ShellResult shell =
+        RunShell("cd " + cli::ShellWord(folder.string()) + " && bash --norc --noprofile -c " +
+                 cli::ShellWord("source " + cli::ShellWord(kBashCompletion.string()) +
+                                "; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _larkspan; "
+                                "printf '%s\\n' \"${COMPREPLY[@]}\"") +
                  " _" + words);
     EXPECT_EQ(shell.status, 0) << shell.out;
     return Words(shell.out);
@@ -103,10 +80,11 @@ std::string Roff(const std::string& word) {
 TEST(ManPage, FormatsWithoutAWarning) {
     if (!Installed("groff") || !Installed("man"))
         GTEST_SKIP() << "groff or man is not installed (scripts/setup.sh installs them)";
-    const Shell groff = RunShell("groff -man -ww -z " + Quoted(kManPage.string()));
+    const ShellResult groff = RunShell("groff -man -ww -z " + cli::ShellWord(kManPage.string()));
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.out, "") << "warnings";
-    const Shell man = RunShell("MANWIDTH=80 man -l " + Quoted(kManPage.string()) + " | cat");
+    const ShellResult man =
+        RunShell("MANWIDTH=80 man -l " + cli::ShellWord(kManPage.string()) + " | cat");
     EXPECT_EQ(man.status, 0);
     for (const char* text : {"LARKSPAN(1)", "NAME", "larkspan - report on Visual Basic 6 projects",
                              "SYNOPSIS", "EXIT STATUS", "--exclude GLOB", "**/archiv/**"})
@@ -182,7 +160,7 @@ TEST(BashCompletion, CompletesWhatEachPlaceTakes) {
 
 TEST(ZshCompletion, IsValidZsh) {
     if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed (scripts/setup.sh installs it)";
-    const Shell check = RunShell("zsh -n " + Quoted(kZshCompletion.string()));
+    const ShellResult check = RunShell("zsh -n " + cli::ShellWord(kZshCompletion.string()));
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(ReadFile(kZshCompletion).rfind("#compdef larkspan\n", 0), 0u);
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,17 +14,6 @@
 namespace larkspan::testing {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, got);
-        pclose(pipe);
-    }
-    return text;
-}
 
 bool TmuxAvailable() {
     return std::system("tmux -V >/dev/null 2>&1") == 0;
@@ -43,7 +31,7 @@ class TmuxPane {
         // unexpectedly"): tried again.
         std::string complaint;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            complaint = Output(start + " 2>&1");
+            complaint = RunShell(start).out;
             if (complaint.empty()) break;
         }
         started_ = complaint.empty();
@@ -56,7 +44,7 @@ class TmuxPane {
     // The rows of the visible screen that hold anything.
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
-        const std::string screen = Output(tmux_ + "capture-pane -p -t run");
+        const std::string screen = RunShell(tmux_ + "capture-pane -p -t run").out;
         std::size_t start = 0;
         for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos;
              start = end + 1) {
