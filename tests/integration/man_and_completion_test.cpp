@@ -120,6 +120,23 @@ TEST(ManPageDocsAndCompletions, KnowEverySubcommandAndOption) {
             EXPECT_NE(zsh.find(option), std::string::npos) << subcommand << " " << option;
         }
     }
+    // The formats, as the command names them when it refuses one.
+    const CommandResult refused = RunLarkspan({"report", "-f", "?", "tree"});
+    const std::string takes = "--format takes ";
+    ASSERT_NE(refused.err.find(takes), std::string::npos) << refused.err;
+    std::string list = refused.err.substr(refused.err.find(takes) + takes.size());
+    for (char& c : list)
+        if (c == ',') c = ' ';
+    std::set<std::string> formats = Words(list);
+    formats.erase("or");
+    EXPECT_EQ(BashCompletes({"larkspan", "report", "-f", ""}, empty.path()), formats);
+    for (const std::string& format : formats) {
+        EXPECT_TRUE(man.find(".B " + format + "\n") != std::string::npos ||
+                    man.find(".BR " + format + " ") != std::string::npos)
+            << format;
+        EXPECT_NE(docs.find("`" + format + "`"), std::string::npos) << format;
+        EXPECT_NE(zsh.find(format), std::string::npos) << format;
+    }
     // The man page's version is the program's.
     EXPECT_NE(man.find("\"larkspan " LARKSPAN_VERSION "\""), std::string::npos);
 }
