@@ -147,6 +147,15 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
+void WriteLongRun(const fs::path& dir) {
+    std::string module = "Attribute VB_Name = \"modBig\"\r\n";
+    for (int i = 0; i < 100000; ++i) module += "Dim x" + std::to_string(i) + " As Long\r\n";
+    WriteFile(dir / "big.bas", module);
+    std::string project = "Type=Exe\r\n";
+    for (int i = 0; i < 3000; ++i) project += "Module=m" + std::to_string(i) + "; big.bas\r\n";
+    WriteFile(dir / "Big.vbp", project);
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;

@@ -79,6 +79,10 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Big.vbp in dir: 3,000 member lines naming one module of 100,000 lines, a
+// run of several seconds, long enough to be stopped while it writes.
+void WriteLongRun(const std::filesystem::path& dir);
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // Lines joined with CR LF, each one ended.

@@ -188,13 +188,7 @@ TEST(Command, OutputIntoANamedPipeWritesThroughIt) {
 
 TEST(Command, InterruptLeavesTheOutputFileAsItWas) {
     TempDir dir;
-    // Many member lines naming one large module: a run of many seconds.
-    std::string module = "Attribute VB_Name = \"modBig\"\r\n";
-    for (int i = 0; i < 100000; ++i) module += "Dim x" + std::to_string(i) + " As Long\r\n";
-    WriteFile(dir.path() / "big.bas", module);
-    std::string project = "Type=Exe\r\n";
-    for (int i = 0; i < 3000; ++i) project += "Module=m" + std::to_string(i) + "; big.bas\r\n";
-    WriteFile(dir.path() / "Big.vbp", project);
+    WriteLongRun(dir.path());
     const fs::path target = dir.path() / "out" / "report.json";
     WriteFile(target, "the previous report\n");
 

@@ -174,17 +174,6 @@ TEST(Output, AnInputOfTheReportIsNeverOverwritten) {
     }
 }
 
-// A run long enough to be stopped while it writes: many member lines naming
-// one large module.
-void WriteLongRun(const fs::path& dir) {
-    std::string module = "Attribute VB_Name = \"modBig\"\r\n";
-    for (int i = 0; i < 100000; ++i) module += "Dim x" + std::to_string(i) + " As Long\r\n";
-    WriteFile(dir / "big.bas", module);
-    std::string project = "Type=Exe\r\n";
-    for (int i = 0; i < 3000; ++i) project += "Module=m" + std::to_string(i) + "; big.bas\r\n";
-    WriteFile(dir / "Big.vbp", project);
-}
-
 TEST(Output, NoSignalThatEndsTheRunLeavesATemporaryFile) {
     TempDir dir;
     WriteLongRun(dir.path());
