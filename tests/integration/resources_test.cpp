@@ -32,12 +32,14 @@ TEST(Resources, WorkersAreAsManyAsTheSystemGrants) {
     ASSERT_EQ(reference.status, 1) << reference.err;  // the tree holds errors
     TempDir dir;
     // A user id no process has, so the process limit counts this run alone:
-    // with 1 the run gets no thread beside its own, with 2 one worker.
+    // with 1 the run gets no thread beside its own, with 2 one worker. (The
+    // leak checker of a sanitizer build needs a thread of its own at exit.)
     const std::string user = std::to_string(61000 + getpid() % 4000);
     for (const char* limit : {"1", "2", "3"}) {
         for (const char* jobs : {"--jobs 40", ""}) {
             const std::string command =
-                "cd '" + FixturesDir().string() + "' && prlimit --nproc=" + limit + ":" + limit +
+                "cd '" + FixturesDir().string() +
+                "' && ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=" + limit + ":" + limit +
                 " setpriv --reuid=" + user + " --regid=" + user + " --clear-groups '" +
                 LARKSPAN_BINARY + "' report --format json " + jobs + " tree > '" +
                 (dir.path() / "out").string() + "' 2> '" + (dir.path() / "err").string() + "'";
