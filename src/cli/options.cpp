@@ -297,7 +297,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         }
     } catch (const CLI::ArgumentMismatch&) {
         // Only an option at the very end can miss its value.
-        err << "larkspan: " << argv[argc - 1] << " needs a value\n";
+        const std::string_view last = argv[options_end - 1];
+        err << "larkspan: " << last.substr(0, last.find('=')) << " needs a value\n";
         return {std::nullopt, ExitStatus(RunResult::kUsageError)};
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0) return {std::nullopt, app.exit(error, out, err)};

@@ -60,6 +60,8 @@ TEST(Usage, EachMistakeIsToldInOneLineWithAHint) {
         {{"report", "-f", "xml", "tree"},
          "unknown format xml; --format takes text, json, csv or html"},
         {{"report", "tree", "-f"}, "-f needs a value"},
+        {{"report", "tree", "--format="}, "--format needs a value"},
+        {{"report", "tree", "--jobs", "--", "x.vbp"}, "--jobs needs a value"},
         {{"report", "--exclude", "", "tree"},
          "--exclude expects a pattern of paths, such as '**/archiv/**'"},
         {{"report", "--codepage", "no-such-page", "tree"}, "unknown code page 'no-such-page'"},
