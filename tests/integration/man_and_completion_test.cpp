@@ -3,12 +3,15 @@
 // knows (as do the docs), so none of them falls behind the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli/usage_hints.h"
 #include "command_runner.h"
+#include "tmux_pane.h"
 
 namespace larkspan::testing {
 namespace {
@@ -175,11 +178,69 @@ TEST(BashCompletion, CompletesWhatEachPlaceTakes) {
     }
 }
 
-TEST(ZshCompletion, IsValidZsh) {
-    if (!Installed("zsh")) GTEST_SKIP() << "zsh is not installed (scripts/setup.sh installs it)";
+// The screen of pane once it shows text (or after a few seconds).
+std::vector<std::string> RowsOnceShown(const TmuxPane& pane, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> rows;
+    while (std::chrono::steady_clock::now() < deadline) {
+        rows = pane.Rows();
+        for (const std::string& row : rows)
+            if (row.find(text) != std::string::npos) return rows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return rows;
+}
+
+std::string Screen(const std::vector<std::string>& rows) {
+    std::string screen;
+    for (const std::string& row : rows) screen += row + "\n";
+    return screen;
+}
+
+TEST(ZshCompletion, CompletesInAnInteractiveZsh) {
+    if (!Installed("zsh") || !TmuxAvailable())
+        GTEST_SKIP() << "zsh or tmux is not installed (scripts/setup.sh installs them)";
+    EXPECT_EQ(ReadFile(kZshCompletion).rfind("#compdef larkspan\n", 0), 0u);
     const ShellResult check = RunShell("zsh -n " + cli::ShellWord(kZshCompletion.string()));
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(ReadFile(kZshCompletion).rfind("#compdef larkspan\n", 0), 0u);
+
+    TempDir dir;
+    for (const char* file : {"App.vbp", "Tools.VBG", "notes.txt"}) WriteFile(dir.path() / file, "");
+    fs::create_directories(dir.path() / "legacy");
+    // A zsh without start-up files, the completion found on its fpath.
+    TmuxPane pane(dir.path() / "tmux.sock", 100, 12,
+                  "cd " + cli::ShellWord(dir.path().string()) + " && HOME=. exec zsh -f");
+    ASSERT_TRUE(pane.Started());
+    pane.Type("PS1='%% '; fpath=(" + cli::ShellWord(kZshCompletion.parent_path().string()) +
+              " $fpath); autoload -U compinit; compinit -u -D; clear; echo re\"\"ady");
+    pane.PressKey("Enter");
+    ASSERT_EQ(RowsOnceShown(pane, "ready").size(), 2u) << Screen(pane.Rows());
+
+    struct Case {
+        std::string typed;
+        std::vector<std::string> shown;  // each on the screen after Tab
+        std::string not_shown;
+    };
+    const Case cases[] = {
+        {"larkspan rep", {"% larkspan report"}, ""},
+        {"larkspan report --fo", {"% larkspan report --format"}, ""},
+        {"larkspan report -f ", {"csv", "html", "json", "text"}, ""},
+        {"larkspan report --", {"--exclude", "--codepage", "--quiet"}, ""},
+        {"larkspan report ", {"App.vbp", "Tools.VBG", "legacy/"}, "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        pane.PressKey("C-u");
+        pane.PressKey("C-l");
+        pane.Type(c.typed);
+        pane.PressKey("Tab");
+        const std::string screen = Screen(RowsOnceShown(pane, c.shown.back()));
+        for (const std::string& text : c.shown) {
+            EXPECT_NE(screen.find(text), std::string::npos) << c.typed << "\n" << screen;
+        }
+        if (!c.not_shown.empty()) {
+            EXPECT_EQ(screen.find(c.not_shown), std::string::npos) << c.typed << "\n" << screen;
+        }
+    }
 }
 
 }  // namespace

@@ -4,66 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "command_runner.h"
+#include "tmux_pane.h"
 
 namespace larkspan::testing {
 namespace {
 namespace fs = std::filesystem;
-
-bool TmuxAvailable() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
-}
-
-// One tmux server of its own, with one pane running command.
-class TmuxPane {
-  public:
-    TmuxPane(const fs::path& socket, int width, int height, const std::string& command)
-        : tmux_("tmux -f /dev/null -S '" + socket.string() + "' ") {
-        const std::string start = tmux_ + "new-session -d -s run -x " + std::to_string(width) +
-                                  " -y " + std::to_string(height) + " \"" + command + "\"";
-        // Now and then, with many tests at once, a new tmux server is gone
-        // before its first client hears from it ("server exited
-        // unexpectedly"): tried again.
-        std::string complaint;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            complaint = RunShell(start).out;
-            if (complaint.empty()) break;
-        }
-        started_ = complaint.empty();
-        EXPECT_TRUE(started_) << start << "\n" << complaint;
-    }
-    ~TmuxPane() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
-    TmuxPane(const TmuxPane&) = delete;
-    TmuxPane& operator=(const TmuxPane&) = delete;
-
-    // The rows of the visible screen that hold anything.
-    std::vector<std::string> Rows() const {
-        std::vector<std::string> rows;
-        const std::string screen = RunShell(tmux_ + "capture-pane -p -t run").out;
-        std::size_t start = 0;
-        for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            std::string row = screen.substr(start, end - start);
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            if (!row.empty()) rows.push_back(row);
-        }
-        return rows;
-    }
-    void Resize(int width) const {
-        std::system((tmux_ + "resize-window -t run -x " + std::to_string(width)).c_str());
-    }
-    void PressCtrlC() const { std::system((tmux_ + "send-keys -t run C-c").c_str()); }
-    bool Started() const { return started_; }
-
-  private:
-    std::string tmux_;
-    bool started_ = false;
-};
 
 // Terminal columns of a row of this test's own text: ASCII and the
 // katakana of the folder name (two columns each).
@@ -108,10 +58,11 @@ PaneRun RunInPane(const fs::path& dir, int width, const std::function<void(const
     // default in the child) and prints its status; ^C is not echoed.
     const std::string command = "stty -echoctl; trap 'echo interrupted' INT; cd '" + dir.string() +
                                 "' && '" LARKSPAN_BINARY
-                                "' report -j 1 -f json projects >/dev/null; echo exit \\$?; "
+                                "' report -j 1 -f json projects >/dev/null; echo exit $?; "
                                 "sleep 600";
     TmuxPane pane(dir / "tmux.sock", width, 10, command);
     PaneRun run;
+    EXPECT_TRUE(pane.Started()) << "tmux did not start";
     if (!pane.Started()) return run;
     bool acted = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -185,7 +136,7 @@ TEST(ProgressOnATerminal, CtrlCErasesTheLineAndEndsTheRunAsTheSignalDoes) {
     WriteProjects(dir.path() / "projects");
     for (int width : {60, 80}) {
         const PaneRun run =
-            RunInPane(dir.path(), width, [](const TmuxPane& pane) { pane.PressCtrlC(); });
+            RunInPane(dir.path(), width, [](const TmuxPane& pane) { pane.PressKey("C-c"); });
         const std::string what = std::to_string(width) + " columns";
         ASSERT_FALSE(run.during.empty()) << what;
         // 130: ended by SIGINT; "interrupted" is written where the line was.
