@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "cli/termination_cleanup.h"
@@ -221,22 +222,40 @@ ReportOutput::ReportOutput(const OutputDestination& destination) : destination_(
 }
 
 int ReportOutput::CreateTemporary() {
+    // An unnamed file first: whatever ends the run, even SIGKILL, nothing of
+    // it is left. It is named through /proc/self/fd once complete.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        const int fd = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            unnamed_ = true;
+            return fd;
+        }
+        // The file system has no unnamed files: a named one, removed on a signal.
+    }
+    int fd = -1;
+    const bool named = NameTemporary([&](const std::string& name) {
+        fd =
+            openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        return fd >= 0;
+    });
+    return named ? fd : -1;
+}
+
+bool ReportOutput::NameTemporary(const std::function<bool(const std::string&)>& create) {
     const long limit = fpathconf(folder_, _PC_NAME_MAX);
     const std::size_t name_max = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TemporaryName(base_name_, name_max);
         const SignalsHeld held;
-        const int fd =
-            openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd >= 0) {
+        if (create(name)) {
             temporary_ = name;
             PublishTemporary(folder_, temporary_);
-            return fd;
+            return true;
         }
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) return false;
     }
     errno = EEXIST;
-    return -1;
+    return false;
 }
 
 void ReportOutput::AdoptDescriptor(int fd) {
@@ -304,7 +323,14 @@ bool ReportOutput::Commit(std::string& problem) {
     }
     // The content reaches the disk before the name points at it.
     const int fd = fileno(stream_);
-    const bool synced = fchmod(fd, destination_.mode) == 0 && fsync(fd) == 0;
+    bool synced = fchmod(fd, destination_.mode) == 0 && fsync(fd) == 0;
+    if (synced && unnamed_) {
+        const std::string open_file = "/proc/self/fd/" + std::to_string(fd);
+        synced = NameTemporary([&](const std::string& name) {
+            return linkat(AT_FDCWD, open_file.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                   0;
+        });
+    }
     const int sync_error = errno;
     const bool closed = std::fclose(stream_) == 0;
     const int close_error = errno;

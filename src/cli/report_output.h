@@ -4,8 +4,9 @@
 // - a regular file, existing or new: written through a temporary file in
 //   its folder and renamed into place only when the report is complete.
 //   Until then, and on a failure or a signal, an existing file keeps its old
-//   content, and no temporary file is left. A replaced file keeps its
-//   permissions.
+//   content, and no temporary file is left. The temporary file has no name
+//   until it is complete where the file system allows (O_TMPFILE), so not
+//   even SIGKILL leaves one. A replaced file keeps its permissions.
 // - a symbolic link: followed to the name it finally leads to, which is then
 //   written as above (a dangling link's target is created); the link stays.
 //   A link loop is an error.
@@ -26,6 +27,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -98,8 +100,13 @@ class ReportOutput : public ReportWriter {
   private:
     // Hands bytes to the stream; false (and the reason kept) on a failure.
     bool Put(std::string_view bytes);
-    // Creates the temporary file beside the destination; returns its descriptor.
+    // Creates the temporary file beside the destination; returns its
+    // descriptor (-1 and errno on a failure).
     int CreateTemporary();
+    // Gives the temporary file a name the folder accepts and no other file
+    // has: create(name) makes it, false with errno on a failure (EEXIST: the
+    // next name is tried).
+    bool NameTemporary(const std::function<bool(const std::string&)>& create);
     // Writes into the open descriptor fd (throws OutputError, fd closed).
     void AdoptDescriptor(int fd);
     std::string CannotWrite(int error_number) const;
@@ -107,7 +114,8 @@ class ReportOutput : public ReportWriter {
     OutputDestination destination_;
     int folder_ = -1;              // kFile: the destination's folder
     std::string base_name_;        // kFile: the destination's name in it
-    std::string temporary_;        // kFile: the temporary file's name in it
+    std::string temporary_;        // kFile: the temporary file's name in it, once it has one
+    bool unnamed_ = false;         // kFile: the temporary file has no name until it is complete
     std::FILE* stream_ = nullptr;  // stdout, the temporary file, the descriptor or the device
     std::string pending_;          // gathered bytes, written in blocks
     int write_error_ = 0;          // errno of the first failed write

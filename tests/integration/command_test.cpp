@@ -192,15 +192,16 @@ TEST(Command, InterruptLeavesTheOutputFileAsItWas) {
     const fs::path target = dir.path() / "out" / "report.json";
     WriteFile(target, "the previous report\n");
 
-    // Started in the background, stopped by SIGTERM once its temporary file
-    // is there (or after 10 s at most; a script's background job ignores
+    // Started in the background, stopped by SIGTERM once it writes its
+    // temporary file in out/ (or after 10 s at most; a script's background job ignores
     // SIGINT, which takes the same path); the shell keeps its exit status.
-    const std::string script =
-        "cd '" + dir.path().string() +
-        "' || exit 1; '" LARKSPAN_BINARY "' report --format json -o " +
-        "out/report.json Big.vbp & pid=$!; i=0; "
-        "while [ $i -lt 1000 ] && ! ls out | grep -q tmp; do sleep 0.01; i=$((i+1)); done; "
-        "kill -TERM $pid; wait $pid; echo $? > status";
+    const std::string script = "cd '" + dir.path().string() +
+                               "' || exit 1; '" LARKSPAN_BINARY "' report --format json -o " +
+                               "out/report.json Big.vbp & pid=$!; i=0; "
+                               "while [ $i -lt 1000 ] && ! ls -l /proc/$pid/fd | grep -q /out/; do "
+                               "sleep 0.01; i=$((i+1)); "
+                               "done; "
+                               "kill -TERM $pid; wait $pid; echo $? > status";
     const int shell = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(shell)) << shell;
     EXPECT_EQ(ReadFile(dir.path() / "status"), "143\n") << "ended by SIGTERM";

@@ -174,12 +174,26 @@ TEST(Output, AnInputOfTheReportIsNeverOverwritten) {
     }
 }
 
+// The file in folder that process pid has open for writing ("" for none):
+// "folder/#123 (deleted)" for a file that has no name yet.
+std::string FileBeingWritten(pid_t pid, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind(folder.string() + "/", 0) == 0) return target;
+    }
+    return "";
+}
+
 TEST(Output, NoSignalThatEndsTheRunLeavesATemporaryFile) {
     TempDir dir;
     WriteLongRun(dir.path());
     const fs::path out = dir.path() / "out";
+    // SIGKILL cannot be caught: it leaves nothing only where the temporary
+    // file has no name until it is complete.
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                              SIGPIPE, SIGVTALRM, SIGPROF, SIGRTMIN + 3}) {
+                              SIGPIPE, SIGVTALRM, SIGPROF, SIGRTMIN + 3, SIGKILL}) {
         WriteFile(out / "report.json", "the previous report\n");
         const pid_t child = fork();
         if (child == 0) {
@@ -195,10 +209,19 @@ TEST(Output, NoSignalThatEndsTheRunLeavesATemporaryFile) {
             _exit(127);
         }
         ASSERT_GT(child, 0);
-        // Stopped once its temporary file is there (10 s at most).
-        for (int i = 0; i < 1000 && Entries(out).size() < 2; ++i)
+        // Stopped once it writes its temporary file (10 s at most).
+        std::string temporary;
+        for (int i = 0; i < 1000 && (temporary = FileBeingWritten(child, out)).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(Entries(out).size(), 2u) << "the run writes through a temporary file";
+        EXPECT_NE(temporary, "") << "the run writes a temporary file in the folder";
+        EXPECT_NE(temporary, (out / "report.json").string()) << "never the file itself";
+        const bool unnamed = temporary.find(" (deleted)") != std::string::npos;
+        if (signal_number == SIGKILL && !unnamed) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            fs::remove(temporary);
+            continue;  // this file system has no unnamed files
+        }
         kill(child, signal_number);
         int status = 0;
         waitpid(child, &status, 0);
