@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/metric_table.h"
 #include "platform/oleaut/text16.h"
 
 namespace larkspan::automation {
@@ -320,6 +321,49 @@ TEST(TypeLibraryTest, IdentitiesAreDistinctAndKept) {
     EXPECT_EQ(platform::GuidToString(Class(ClassId::kProjectControl).iface.iid),
               "{AA300FA5-4A9E-452D-B125-07A669E7D0FB}");
     EXPECT_EQ(FindClass(IID_IDispatch), nullptr);
+}
+
+// The methods of the four member interfaces are the metric table's: each
+// row names, per kind, the object-model method the interface forwards to,
+// and its result type fits the row's value type.
+TEST(TypeLibraryTest, MemberMethodsAreTheMetricTablesMethods) {
+    using larkspan::analysis::MetricType;
+    const std::pair<ClassId, larkspan::MemberKind> kMembers[] = {
+        {ClassId::kProjectForm, larkspan::MemberKind::kForm},
+        {ClassId::kProjectClass, larkspan::MemberKind::kClass},
+        {ClassId::kProjectModule, larkspan::MemberKind::kModule},
+        {ClassId::kProjectControl, larkspan::MemberKind::kUserControl}};
+    for (const auto& [id, kind] : kMembers) {
+        const Interface& iface = Class(id).iface;
+        SCOPED_TRACE(std::string(iface.name));
+        std::set<std::string_view> methods;
+        for (const Member& m : iface.members)
+            if (m.kind == kMethod) methods.insert(m.name);
+        std::set<std::string_view> named;
+        larkspan::analysis::ForEachMetric([&](const auto& row) {
+            const std::string_view method = row.methods[static_cast<std::size_t>(kind)];
+            if (!row.Has(kind) || method.empty()) return;
+            SCOPED_TRACE(std::string(row.key));
+            EXPECT_TRUE(named.insert(method).second) << "named twice: " << method;
+            const Member* member = nullptr;
+            for (const Member& m : iface.members)
+                if (m.kind == kMethod && m.name == method) member = &m;
+            ASSERT_NE(member, nullptr) << method;
+            const V result = member->result.type;
+            switch (row.type) {
+                case MetricType::kText:
+                    EXPECT_EQ(result, V::kText);
+                    break;
+                case MetricType::kCount:
+                    EXPECT_TRUE(result == V::kInteger || result == V::kLong);
+                    break;
+                case MetricType::kList:
+                    EXPECT_EQ(result, V::kStringArray);
+                    break;
+            }
+        });
+        EXPECT_EQ(named, methods);
+    }
 }
 
 }  // namespace
