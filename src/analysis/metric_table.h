@@ -64,6 +64,20 @@ inline constexpr unsigned kNotModules = kAllKinds & ~KindBit(MemberKind::kModule
 inline constexpr unsigned kWithDesigner =
     KindBit(MemberKind::kForm) | KindBit(MemberKind::kUserControl);
 
+// What the summaries (totals, charts, cards) make of a metric: the name
+// that labels a member, the three line counts, the parts of the procedure,
+// declaration and form-structure sums; most metrics are only listed.
+enum class MetricRole {
+    kListed,
+    kName,
+    kLines,
+    kCommentLines,
+    kBlankLines,
+    kProcedures,
+    kDeclarations,
+    kFormStructure,
+};
+
 // What a rule is made from, once the file is open: whether it skips a
 // designer header (the row asks for the skip and the kind has a header) and
 // whether the reader decodes the file to UTF-8.
@@ -93,6 +107,7 @@ struct MetricRow {
     unsigned kinds;            // KindBit of every kind that has it
     bool header_skip;          // the rule starts at the first code line
     MetricType type;
+    MetricRole role;
     Field MemberMetrics::*field;
     MakeRule make;  // make(KindTag<kind>, RuleInput) gives the rule
     MemberMethods methods;
@@ -106,7 +121,7 @@ struct MetricRow {
 inline constexpr auto kMetrics = std::make_tuple(
     MetricRow{
         "declared_name", "Declared name", "The name the file declares", kAllKinds, false,
-        MetricType::kText, &MemberMetrics::declared_name,
+        MetricType::kText, MetricRole::kName, &MemberMetrics::declared_name,
         []<MemberKind kKind>(KindTag<kKind>, RuleInput in) {
             if constexpr (kKind == MemberKind::kForm)
                 return FormNameRule(in.utf8);  // "Begin VB.Form"
@@ -115,103 +130,103 @@ inline constexpr auto kMetrics = std::make_tuple(
         },
         MemberMethods{"GetVBFformName", "GetVBClassName", "GetVBModuleName", "GetVBControlName"}},
     MetricRow{"total_lines", "Lines", "Lines from the first code line to the end", kAllKinds, true,
-              MetricType::kCount, &MemberMetrics::total_lines,
+              MetricType::kCount, MetricRole::kLines, &MemberMetrics::total_lines,
               [](auto, RuleInput in) { return TotalLinesRule(in.designer_header); },
               MemberMethods{"GetTotalLinesInForm", "GetTotalLinesInClass", "GetTotalLinesInModule",
                             "GetTotalLinesInControl"}},
     MetricRow{"comment_lines", "Comments", "Comment lines", kAllKinds, true, MetricType::kCount,
-              &MemberMetrics::comment_lines,
+              MetricRole::kCommentLines, &MemberMetrics::comment_lines,
               [](auto, RuleInput in) { return CommentLinesRule(in.designer_header); },
               SameMethod("GetCommentedLines")},
     MetricRow{"blank_lines", "Blanks", "Blank lines", kAllKinds, true, MetricType::kCount,
-              &MemberMetrics::blank_lines,
+              MetricRole::kBlankLines, &MemberMetrics::blank_lines,
               [](auto, RuleInput in) { return BlankLinesRule(in.designer_header); },
               SameMethod("GetBlankLines")},
     MetricRow{"variables", "Variables", "Variable and constant declarations", kAllKinds, true,
-              MetricType::kCount, &MemberMetrics::variables,
+              MetricType::kCount, MetricRole::kDeclarations, &MemberMetrics::variables,
               [](auto, RuleInput in) { return VariableDeclarationsRule(in.designer_header); },
               SameMethod("GetTotalVariableDeclarations")},
     MetricRow{"public_procedures", "Public", "Public procedures", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::public_procedures,
+              MetricType::kCount, MetricRole::kProcedures, &MemberMetrics::public_procedures,
               [](auto, RuleInput) { return PublicProceduresRule(); },
               SameMethod("GetTotalFunctions")},
     MetricRow{"private_procedures", "Private", "Private procedures", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::private_procedures,
+              MetricType::kCount, MetricRole::kProcedures, &MemberMetrics::private_procedures,
               [](auto, RuleInput) { return PrivateProceduresRule(); },
               SameMethod("GetPrivateFunctions")},
     MetricRow{"property_gets", "Gets", "Property Get procedures", kWithProperties, false,
-              MetricType::kCount, &MemberMetrics::property_gets,
+              MetricType::kCount, MetricRole::kListed, &MemberMetrics::property_gets,
               [](auto, RuleInput) { return PropertyProceduresRule(PropertyKind::kGet); },
               SameMethod("TotalGetProperties")},
     MetricRow{"property_lets", "Lets", "Property Let procedures", kWithProperties, false,
-              MetricType::kCount, &MemberMetrics::property_lets,
+              MetricType::kCount, MetricRole::kListed, &MemberMetrics::property_lets,
               [](auto, RuleInput) { return PropertyProceduresRule(PropertyKind::kLet); },
               SameMethod("TotalLetProperties")},
     MetricRow{"enums", "Enums", "Enum declarations", kAllKinds, false, MetricType::kCount,
-              &MemberMetrics::enums,
+              MetricRole::kDeclarations, &MemberMetrics::enums,
               [](auto, RuleInput) { return DeclarationRule(DeclarationKind::kEnum); },
               SameMethod("GetTotalEnumDeclarations")},
     MetricRow{"types", "Types", "Type declarations", kNotModules, false, MetricType::kCount,
-              &MemberMetrics::types,
+              MetricRole::kDeclarations, &MemberMetrics::types,
               [](auto, RuleInput) { return DeclarationRule(DeclarationKind::kType); },
               SameMethod("GetTotalTypesDeclarations")},
     MetricRow{"events", "Events", "Event declarations", kWithProperties, false, MetricType::kCount,
-              &MemberMetrics::events,
+              MetricRole::kDeclarations, &MemberMetrics::events,
               [](auto, RuleInput) { return DeclarationRule(DeclarationKind::kEvent); },
               SameMethod("GetTotalEventsDefined")},
     MetricRow{"declared_subs", "Decl subs", "Declare Sub statements", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::declared_subs,
+              MetricType::kCount, MetricRole::kDeclarations, &MemberMetrics::declared_subs,
               [](auto, RuleInput) { return DeclaredProcedureRule(DeclaredProcedureKind::kSub); },
               SameMethod("GetTotalSubDeclared")},
     MetricRow{
         "declared_functions", "Decl functions", "Declare Function statements", kAllKinds, false,
-        MetricType::kCount, &MemberMetrics::declared_functions,
+        MetricType::kCount, MetricRole::kDeclarations, &MemberMetrics::declared_functions,
         [](auto, RuleInput) { return DeclaredProcedureRule(DeclaredProcedureKind::kFunction); },
         SameMethod("GetTotalFunctionsDeclared")},
     MetricRow{"controls", "Controls", "Controls on the form", kFormsOnly, false, MetricType::kCount,
-              &MemberMetrics::controls, [](auto, RuleInput) { return ControlsRule(); },
-              SameMethod("GetTotalControls")},
+              MetricRole::kFormStructure, &MemberMetrics::controls,
+              [](auto, RuleInput) { return ControlsRule(); }, SameMethod("GetTotalControls")},
     MetricRow{"menus", "Menus", "Menu items", kFormsOnly, false, MetricType::kCount,
-              &MemberMetrics::menus, [](auto, RuleInput) { return MenusRule(); },
-              SameMethod("GetTotalMenusUsed")},
+              MetricRole::kFormStructure, &MemberMetrics::menus,
+              [](auto, RuleInput) { return MenusRule(); }, SameMethod("GetTotalMenusUsed")},
     MetricRow{"components", "Components", "Components the form uses", kFormsOnly, false,
-              MetricType::kList, &MemberMetrics::components,
+              MetricType::kList, MetricRole::kListed, &MemberMetrics::components,
               [](auto, RuleInput in) { return FormObjectsRule(in.utf8); },
               SameMethod("GetObjectsOfForm")},
     // The code structure (code_structure.h): logical lines of the code
     // region, procedures, the control inventory. No object-model method
     // reads them.
     MetricRow{"code_lines", "Code", "Logical code lines", kAllKinds, false, MetricType::kCount,
-              &MemberMetrics::code_lines,
+              MetricRole::kListed, &MemberMetrics::code_lines,
               [](auto, RuleInput in) { return StructureMetric<&CodeLineCount>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"logical_comment_lines", "Logical comments", "Logical comment lines", kAllKinds,
-              false, MetricType::kCount, &MemberMetrics::logical_comment_lines,
+              false, MetricType::kCount, MetricRole::kListed, &MemberMetrics::logical_comment_lines,
               [](auto, RuleInput in) { return StructureMetric<&LogicalCommentLineCount>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"logical_blank_lines", "Logical blanks", "Logical blank lines", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::logical_blank_lines,
+              MetricType::kCount, MetricRole::kListed, &MemberMetrics::logical_blank_lines,
               [](auto, RuleInput in) { return StructureMetric<&LogicalBlankLineCount>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"procedures", "Procedures", "Procedures (Sub, Function, Property)", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::procedures,
+              MetricType::kCount, MetricRole::kListed, &MemberMetrics::procedures,
               [](auto, RuleInput in) { return StructureMetric<&ProcedureCount>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"max_complexity", "Max complexity", "Highest complexity of a procedure", kAllKinds,
-              false, MetricType::kCount, &MemberMetrics::max_complexity,
+              false, MetricType::kCount, MetricRole::kListed, &MemberMetrics::max_complexity,
               [](auto, RuleInput in) { return StructureMetric<&MaxComplexity>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"complexity", "Complexity", "Complexity of all procedures", kAllKinds, false,
-              MetricType::kCount, &MemberMetrics::complexity,
+              MetricType::kCount, MetricRole::kListed, &MemberMetrics::complexity,
               [](auto, RuleInput in) { return StructureMetric<&TotalComplexity>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     // The member's own lists, after every column.
     MetricRow{"procedure_list", "Procedures", "Procedures in file order", kAllKinds, false,
-              MetricType::kProcedures, &MemberMetrics::procedure_list,
+              MetricType::kProcedures, MetricRole::kListed, &MemberMetrics::procedure_list,
               [](auto, RuleInput in) { return StructureMetric<&ProcedureList>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError},
     MetricRow{"control_types", "Control types", "Control types and their counts", kWithDesigner,
-              false, MetricType::kControlTypes, &MemberMetrics::control_types,
+              false, MetricType::kControlTypes, MetricRole::kListed, &MemberMetrics::control_types,
               [](auto, RuleInput in) { return StructureMetric<&ControlTypeList>(in.utf8); },
               SameMethod(""), CsvPlace::kAfterError});
 
@@ -314,6 +329,7 @@ struct MetricInfo {
     unsigned kinds;
     MetricType type;
     CsvPlace csv;
+    MetricRole role;
 
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
@@ -338,12 +354,19 @@ inline constexpr std::size_t kMetricColumnCount = [] {
 inline constexpr std::array<MetricInfo, kMetricColumnCount> kMetricInfo = std::apply(
     [](const auto&... row) {
         const std::array<MetricInfo, kMetricCount> all{
-            MetricInfo{row.key, row.heading, row.label, row.kinds, row.type, row.csv}...};
+            MetricInfo{row.key, row.heading, row.label, row.kinds, row.type, row.csv, row.role}...};
         std::array<MetricInfo, kMetricColumnCount> columns{};
         for (std::size_t i = 0; i < kMetricColumnCount; ++i) columns[i] = all[i];
         return columns;
     },
     kMetrics);
+
+// The first row of a role.
+constexpr std::size_t MetricOfRole(MetricRole role) {
+    for (std::size_t i = 0; i < kMetricInfo.size(); ++i)
+        if (kMetricInfo[i].role == role) return i;
+    return kMetricInfo.size();
+}
 
 // The row whose object-model method for the kind is named method; a name
 // the table does not hold does not compile.

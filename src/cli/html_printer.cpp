@@ -3,14 +3,8 @@
 #include <utility>
 
 #include "cli/html_report.h"
-#include "cli/json_report.h"
 
 namespace larkspan::cli {
-
-HtmlPrinter::HtmlPrinter() {
-    document_["larkspan"] = std::string(kVersion);
-    document_["projects"] = nlohmann::json::array();
-}
 
 ProjectPart HtmlPrinter::Render(ProjectReport report) const {
     ProjectPart part;
@@ -19,11 +13,11 @@ ProjectPart HtmlPrinter::Render(ProjectReport report) const {
 }
 
 void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
-    document_["projects"].push_back(ProjectJson<nlohmann::json>(*part.report));
+    reports_.push_back(std::move(*part.report));
 }
 
-void HtmlPrinter::End(const ReportTotals&, ReportWriter& out) {
-    out.Write(RenderHtmlReport(document_));
+void HtmlPrinter::End(const ReportTotals& totals, ReportWriter& out) {
+    out.Write(RenderHtmlReport(reports_, totals, kVersion));
 }
 
 }  // namespace larkspan::cli

@@ -1,8 +1,8 @@
-// The report as one HTML page (drawn by RenderHtmlReport from the JSON
-// report), written when the last project has arrived.
+// The report as one HTML page (drawn by RenderHtmlReport from the report
+// model), written when the last project has arrived.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "cli/report_printer.h"
 
@@ -10,14 +10,13 @@ namespace larkspan::cli {
 
 class HtmlPrinter : public ReportPrinter {
   public:
-    HtmlPrinter();
     // The page needs every project: the model itself is handed over.
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportTotals& totals, ReportWriter& out) override;
 
   private:
-    nlohmann::json document_;
+    std::vector<ProjectReport> reports_;
 };
 
 }  // namespace larkspan::cli

@@ -1,7 +1,7 @@
-// The HTML page of the report: one document with inline CSS, inline SVG
-// charts and one small inline script (table sorting). Built from the JSON
-// report, so the page shows exactly what the JSON holds.
-#include "html_report.h"
+// The HTML page of the report: one document with the page's style sheet,
+// inline SVG charts and one small script (table sorting), drawn from the
+// report model itself, with the labels of the metric and settings tables.
+#include "cli/html_report.h"
 
 #include <algorithm>
 #include <array>
@@ -9,90 +9,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "page_assets.h"
 #include "platform/text_decoding.h"
+#include "project/setting_table.h"
 
 namespace larkspan::cli {
 namespace detail {
-
-namespace {
-
-constexpr std::array<std::uint32_t, 64> kSha256RoundConstants = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-std::uint32_t RotateRight(std::uint32_t value, int bits) {
-    return (value >> bits) | (value << (32 - bits));
-}
-
-void Sha256Block(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
-    std::array<std::uint32_t, 64> w{};
-    for (int i = 0; i < 16; ++i) {
-        w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
-               (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
-    }
-    for (int i = 16; i < 64; ++i) {
-        std::uint32_t s0 =
-            RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        std::uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    auto v = state;
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
-        std::uint32_t choose = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        std::uint32_t t1 = v[7] + s1 + choose + kSha256RoundConstants[i] + w[i];
-        std::uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
-        std::uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        std::uint32_t t2 = s0 + majority;
-        v = {t1 + t2, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
-    }
-    for (int i = 0; i < 8; ++i) state[i] += v[i];
-}
-
-}  // namespace
-
-std::string Sha256Base64(std::string_view bytes) {
-    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::string message(bytes);
-    const std::uint64_t bit_length = std::uint64_t{bytes.size()} * 8;
-    message.push_back(static_cast<char>(0x80));
-    while (message.size() % 64 != 56) message.push_back('\0');
-    for (int shift = 56; shift >= 0; shift -= 8) {
-        message.push_back(static_cast<char>((bit_length >> shift) & 0xff));
-    }
-    for (std::size_t offset = 0; offset < message.size(); offset += 64) {
-        Sha256Block(state, reinterpret_cast<const unsigned char*>(message.data() + offset));
-    }
-    std::array<unsigned char, 32> digest{};
-    for (int i = 0; i < 32; ++i) digest[i] = (state[i / 4] >> (24 - 8 * (i % 4))) & 0xff;
-
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    for (std::size_t i = 0; i < digest.size(); i += 3) {
-        std::uint32_t group = std::uint32_t{digest[i]} << 16;
-        if (i + 1 < digest.size()) group |= std::uint32_t{digest[i + 1]} << 8;
-        if (i + 2 < digest.size()) group |= digest[i + 2];
-        encoded.push_back(kAlphabet[(group >> 18) & 63]);
-        encoded.push_back(kAlphabet[(group >> 12) & 63]);
-        encoded.push_back(i + 1 < digest.size() ? kAlphabet[(group >> 6) & 63] : '=');
-        encoded.push_back(i + 2 < digest.size() ? kAlphabet[group & 63] : '=');
-    }
-    return encoded;
-}
 
 std::string EscapeHtml(std::string_view text) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -148,59 +75,16 @@ std::string EscapeHtml(std::string_view text) {
 
 namespace {
 
+using analysis::MetricRole;
 using detail::EscapeHtml;
-using nlohmann::json;
 
 // ---------------------------------------------------------------------------
-// Reading the report: tolerant accessors (a missing or odd part is "absent").
+// Reading the report.
 
-const json& Absent() {
-    static const json kNull;
-    return kNull;
-}
-
-const json& Field(const json& object, const char* key) {
-    if (!object.is_object()) return Absent();
-    const auto it = object.find(key);
-    return it == object.end() ? Absent() : *it;
-}
-
-bool IsError(const json& value) {
-    return value.is_object() && value.contains("error");
-}
-
-std::string ErrorText(const json& error) {
-    const json& number = Field(error, "error");
-    const json& message = Field(error, "message");
-    std::string text = "error ";
-    if (number.is_string()) {
-        text += number.get<std::string>();
-    } else if (number.is_number()) {
-        text += number.dump();
-    } else {
-        text += "?";
-    }
-    if (message.is_string() && !message.get<std::string>().empty()) {
-        text += ": ";
-        text += message.get<std::string>();
-    }
+std::string ErrorText(const Error& error) {
+    std::string text = "error " + std::to_string(error.number());
+    if (!error.description().empty()) text += ": " + error.description();
     return text;
-}
-
-std::optional<std::int64_t> Integer(const json& value) {
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(u);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
-std::string Text(const json& value) {
-    return value.is_string() ? value.get<std::string>() : "";
 }
 
 // Sums of report numbers saturate instead of overflowing on absurd input.
@@ -212,14 +96,29 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     return a + b;
 }
 
-// Number of ERR values anywhere in value (an ERR is not looked into).
-int CountErrors(const json& value) {
-    if (IsError(value)) return 1;
-    int count = 0;
-    if (value.is_object() || value.is_array()) {
-        for (const auto& item : value) count += CountErrors(item);
-    }
-    return count;
+constexpr std::size_t kNameColumn = analysis::MetricOfRole(MetricRole::kName);
+constexpr std::size_t kLinesColumn = analysis::MetricOfRole(MetricRole::kLines);
+constexpr std::size_t kCommentsColumn = analysis::MetricOfRole(MetricRole::kCommentLines);
+constexpr std::size_t kBlanksColumn = analysis::MetricOfRole(MetricRole::kBlankLines);
+
+// The value of a setting by its key, or nullptr.
+const Outcome<SettingValue>* SettingOf(const ProjectReport& report, std::string_view key) {
+    for (const Setting& setting : report.settings)
+        if (setting.key == key) return &setting.value;
+    return nullptr;
+}
+
+std::string_view LabelOf(std::string_view setting_key) {
+    for (const project::SettingRow& row : project::kSettings)
+        if (row.key == setting_key) return row.label;
+    return setting_key;
+}
+
+std::string TextOf(const Outcome<SettingValue>* value) {
+    if (value == nullptr) return "";
+    const auto* setting = std::get_if<SettingValue>(value);
+    const auto* text = setting == nullptr ? nullptr : std::get_if<std::string>(setting);
+    return text == nullptr ? "" : *text;
 }
 
 // ---------------------------------------------------------------------------
@@ -275,144 +174,99 @@ std::string Shortened(const std::string& text, std::size_t max_chars) {
 }
 
 // How a report value shows in the page: the text and a class for its cell.
+// How a report value shows in the page: the text and a class for its cell.
 struct Shown {
     std::string text;
     const char* css = "";  // "", "na" (absent) or "cell-error"
 };
 
-Shown ShowValue(const json& value) {
-    if (IsError(value)) return {ErrorText(value), "cell-error"};
-    if (const auto number = Integer(value)) return {Grouped(*number), ""};
-    if (value.is_string()) {
-        if (value.get<std::string>().empty()) return {"—", "na"};
-        return {value.get<std::string>(), ""};
+Shown ShowText(const std::string& text) {
+    if (text.empty()) return {"—", "na"};
+    return {text, ""};
+}
+
+Shown ShowList(const std::vector<std::string>& items) {
+    std::string joined;
+    for (const std::string& item : items) {
+        if (!joined.empty()) joined += ", ";
+        joined += ShowText(item).text;
     }
-    if (value.is_number() || value.is_boolean()) return {value.dump(), ""};
-    if (value.is_array()) {
-        std::string joined;
-        for (const auto& item : value) {
-            if (!joined.empty()) joined += ", ";
-            joined += ShowValue(item).text;
-        }
-        if (joined.empty()) return {"—", "na"};
-        return {joined, ""};
+    if (joined.empty()) return {"—", "na"};
+    return {joined, ""};
+}
+
+// A cell of a table: what it shows, and what the sorting script needs.
+struct CellValue {
+    Shown shown;
+    bool error = false;
+    bool list = false;  // a list of texts (wraps)
+    std::optional<std::int64_t> number = std::nullopt;
+};
+
+CellValue TextCell(const std::string& text) {
+    return {ShowText(text)};
+}
+
+CellValue ErrorCell(const Error& error) {
+    return {{ErrorText(error), "cell-error"}, true};
+}
+
+CellValue MetricValue(const MetricCell& cell) {
+    if (const Error* error = CellError(cell)) return ErrorCell(*error);
+    if (const auto* count = CountOf(cell)) return {{Grouped(*count), ""}, false, false, *count};
+    if (const auto* text = std::get_if<const Outcome<std::string>*>(&cell))
+        return TextCell(std::get<std::string>(**text));
+    if (const auto* list = std::get_if<const Outcome<StringArray>*>(&cell)) {
+        const auto items = std::get<StringArray>(**list).Items();
+        return {ShowList({items.begin(), items.end()}), false, true};
     }
-    if (value.is_object()) return {value.dump(), ""};
-    return {"—", "na"};
+    return {{"—", "na"}};
+}
+
+CellValue SettingCell(const Outcome<SettingValue>& value) {
+    if (const auto* error = std::get_if<Error>(&value)) return ErrorCell(*error);
+    const SettingValue& setting = std::get<SettingValue>(value);
+    if (const auto* number = std::get_if<std::int32_t>(&setting))
+        return {{Grouped(*number), ""}, false, false, *number};
+    return TextCell(std::get<std::string>(setting));
 }
 
 // ---------------------------------------------------------------------------
 // What the report holds.
 
-struct Kind {
-    const char* field;  // the collection's key in a PROJECT
-    const char* one;
-    const char* many;
-    const char* title;
-    const char* css;  // the kind's colour in charts
-};
+// The kind's colour in charts, by its place in the kind table.
+std::string KindCss(MemberKind kind) {
+    for (std::size_t i = 0; i < kKindInfo.size(); ++i)
+        if (kKindInfo[i].kind == kind) return "k" + std::to_string(i);
+    return "k0";
+}
 
-constexpr std::array<Kind, 4> kKinds = {{
-    {"forms", "form", "forms", "Forms", "k0"},
-    {"classes", "class", "classes", "Classes", "k1"},
-    {"modules", "module", "modules", "Modules", "k2"},
-    {"user_controls", "user control", "user controls", "User controls", "k3"},
-}};
-
-struct MetricColumn {
-    const char* key;
-    const char* header;
-    const char* tip;
-    bool numeric;
-};
-
-constexpr std::array<MetricColumn, 23> kMetricColumns = {{
-    {"declared_name", "Declared name", "The name the file declares (Attribute VB_Name)", false},
-    {"total_lines", "Lines", "Lines from the first code line to the end", true},
-    {"comment_lines", "Comments", "Comment lines", true},
-    {"blank_lines", "Blank", "Blank lines", true},
-    {"variables", "Variables", "Variable and constant declarations", true},
-    {"public_procedures", "Public procs", "Public procedures", true},
-    {"private_procedures", "Private procs", "Private procedures", true},
-    {"property_gets", "Prop Get", "Property Get procedures", true},
-    {"property_lets", "Prop Let", "Property Let procedures", true},
-    {"enums", "Enums", "Enum declarations", true},
-    {"types", "Types", "Type declarations", true},
-    {"events", "Events", "Event declarations", true},
-    {"declared_subs", "Declare Sub", "Declare Sub statements", true},
-    {"declared_functions", "Declare Function", "Declare Function statements", true},
-    {"controls", "Controls", "Controls on the form", true},
-    {"menus", "Menus", "Menu items", true},
-    {"components", "Components", "Components the form uses", false},
-    {"code_lines", "Code", "Logical code lines", true},
-    {"logical_comment_lines", "Logical comments", "Logical comment lines", true},
-    {"logical_blank_lines", "Logical blanks", "Logical blank lines", true},
-    {"procedures", "Procedures", "Procedures (Sub, Function, Property)", true},
-    {"max_complexity", "Max complexity", "Highest complexity of a procedure", true},
-    {"complexity", "Complexity", "Complexity of all procedures", true},
-}};
-
-struct SettingRow {
-    const char* key;
-    const char* label;
-    bool numeric;
-};
-
-constexpr std::array<SettingRow, 23> kSettingRows = {{
-    {"type", "Type", false},
-    {"title", "Title", false},
-    {"name", "Name", false},
-    {"startup", "Startup", false},
-    {"help_file", "Help file", false},
-    {"description", "Description", false},
-    {"version_company_name", "Company name", false},
-    {"version_file_description", "File description", false},
-    {"version_legal_copyright", "Legal copyright", false},
-    {"version_legal_trademarks", "Legal trademarks", false},
-    {"version_product_name", "Product name", false},
-    {"icon_form", "Icon form", false},
-    {"exe_name32", "EXE name", false},
-    {"compatible_exe32", "Compatible EXE", false},
-    {"major_version", "Major version", true},
-    {"minor_version", "Minor version", true},
-    {"revision_version", "Revision", true},
-    {"auto_increment_version", "Auto-increment version", true},
-    {"optimization_type", "Optimization type", true},
-    {"compilation_type", "Compilation type", true},
-    {"max_number_of_threads", "Max threads", true},
-    {"thread_per_object", "Thread per object", true},
-    {"threading_model", "Threading model", true},
-}};
-
-// One member of a collection, with the error that stands for all its
-// metrics when the member or its metrics object is itself an ERR.
+// One member of a collection.
 struct Member {
-    const Kind* kind;
-    const json* data;
-    const json* whole_error;  // nullptr when the metrics are there
+    const KindInfo* kind;
+    const MemberReport* data;
 
-    const json& Metric(const char* key) const {
-        if (whole_error != nullptr) return *whole_error;
-        return Field(Field(*data, "metrics"), key);
+    MetricCell Metric(std::size_t column) const { return cli::Metric(data->metrics, column); }
+    std::optional<std::int64_t> Count(std::size_t column) const {
+        const auto* count = CountOf(Metric(column));
+        if (count == nullptr) return std::nullopt;
+        return *count;
     }
-    std::string Key() const { return Text(Field(*data, "key")); }
+    const std::string& Key() const { return data->key; }
     // The label for charts: the declared name, else the name, else the key.
     std::string Label() const {
-        const json& declared = Metric("declared_name");
-        if (declared.is_string() && !declared.get<std::string>().empty()) {
-            return declared.get<std::string>();
+        const MetricCell declared = Metric(kNameColumn);
+        if (const auto* name = std::get_if<const Outcome<std::string>*>(&declared)) {
+            const auto* text = std::get_if<std::string>(*name);
+            if (text != nullptr && !text->empty()) return *text;
         }
-        const std::string name = Text(Field(*data, "name"));
-        if (!name.empty()) return name;
-        const std::string key = Key();
-        return key.empty() ? "(unnamed)" : key;
+        if (!data->name.empty()) return data->name;
+        return Key().empty() ? "(unnamed)" : Key();
     }
     std::string Hint() const {
         std::string hint = std::string(kind->one);
-        const std::string key = Key();
-        if (!key.empty()) hint += " " + key;
-        const std::string name = Text(Field(*data, "name"));
-        if (!name.empty()) hint += " · " + name;
+        if (!Key().empty()) hint += " " + Key();
+        if (!data->name.empty()) hint += " · " + data->name;
         return hint;
     }
 };
@@ -425,9 +279,9 @@ struct LineSplit {
     int left_out = 0;
 
     void Add(const Member& member) {
-        const auto t = Integer(member.Metric("total_lines"));
-        const auto c = Integer(member.Metric("comment_lines"));
-        const auto b = Integer(member.Metric("blank_lines"));
+        const auto t = member.Count(kLinesColumn);
+        const auto c = member.Count(kCommentsColumn);
+        const auto b = member.Count(kBlanksColumn);
         if (!t || !c || !b) {
             ++left_out;
             return;
@@ -442,17 +296,16 @@ struct LineSplit {
 
 struct ProjectView {
     int index = 0;  // 1-based, for anchors
-    const json* data = nullptr;
-    const json* error = nullptr;  // the whole project failed
+    const ProjectReport* data = nullptr;
+    const Error* error = nullptr;  // the whole project failed
     std::string path;
     std::string title;
     std::string type;
     std::vector<Member> members;
     std::int64_t total_lines = 0;  // over members whose total is a number
     LineSplit split;               // over members with all three line numbers
-    int errors = 0;
+    std::int64_t errors = 0;
 
-    const json& Settings() const { return Field(*data, "settings"); }
     std::string Anchor() const { return "project-" + std::to_string(index); }
 };
 
@@ -461,40 +314,32 @@ std::string BaseName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-ProjectView ViewProject(const json& project, int index) {
+ProjectView ViewProject(const ProjectReport& project, int index) {
     ProjectView view;
     view.index = index;
     view.data = &project;
-    view.path = Text(Field(project, "path"));
-    const json& error = Field(project, "error");
-    if (IsError(error)) view.error = &error;
-    const json& settings = Field(project, "settings");
-    view.type = Text(Field(settings, "type"));
+    view.path = project.path;
+    if (project.open_error) view.error = &*project.open_error;
+    view.type = TextOf(SettingOf(project, "type"));
     for (const char* field : {"title", "name"}) {
-        if (view.title.empty()) view.title = Text(Field(settings, field));
+        if (view.title.empty()) view.title = TextOf(SettingOf(project, field));
     }
     if (view.title.empty()) view.title = BaseName(view.path);
     if (view.title.empty()) view.title = "Project " + std::to_string(index);
-    for (const Kind& kind : kKinds) {
-        const json& collection = Field(project, kind.field);
-        if (!collection.is_array()) continue;
-        for (const json& item : collection) {
-            const json* whole = nullptr;
-            if (IsError(item)) {
-                whole = &item;
-            } else if (IsError(Field(item, "metrics"))) {
-                whole = &Field(item, "metrics");
-            }
-            view.members.push_back(Member{&kind, &item, whole});
+    if (!view.error) {
+        for (const CollectionReport& collection : project.collections) {
+            const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+            if (members == nullptr) continue;
+            for (const MemberReport& member : *members)
+                view.members.push_back(Member{&KindOf(collection.kind), &member});
         }
     }
     for (const Member& member : view.members) {
-        if (const auto lines = Integer(member.Metric("total_lines"))) {
+        if (const auto lines = member.Count(kLinesColumn))
             view.total_lines = SaturatingAdd(view.total_lines, *lines);
-        }
         view.split.Add(member);
     }
-    view.errors = CountErrors(project);
+    view.errors = static_cast<std::int64_t>(CountErrors(project));
     return view;
 }
 
@@ -521,16 +366,16 @@ class Page {
     std::string out_;
 };
 
-void WriteCell(Page& page, const json& value, bool numeric, const char* metric) {
-    const Shown shown = ShowValue(value);
+void WriteCell(Page& page, const CellValue& value, bool numeric, std::string_view metric) {
+    const Shown& shown = value.shown;
     page.Raw("<td");
-    std::string css = numeric ? "num" : value.is_array() ? "wrap" : "";
+    std::string css = numeric ? "num" : value.list ? "wrap" : "";
     if (*shown.css) css += std::string(css.empty() ? "" : " ") + shown.css;
     if (!css.empty()) page.Raw(" class=\"").Raw(css).Raw("\"");
-    if (metric != nullptr) page.Raw(" data-metric=\"").Raw(metric).Raw("\"");
-    if (!IsError(value)) {
-        if (const auto number = Integer(value)) {
-            page.Raw(" data-sort=\"").Num(*number).Raw("\"");
+    if (!metric.empty()) page.Raw(" data-metric=\"").Raw(metric).Raw("\"");
+    if (!value.error) {
+        if (value.number) {
+            page.Raw(" data-sort=\"").Num(*value.number).Raw("\"");
         } else if (!numeric) {
             page.Raw(" data-sort=\"").Esc(*shown.css ? "" : shown.text).Raw("\"");
         }
@@ -559,11 +404,9 @@ BarValue ErrorBar(std::string error) {
     return {BarValue::State::kError, 0, {}, std::move(error)};
 }
 
-BarValue BarFor(const json& value) {
-    if (IsError(value)) return ErrorBar(ErrorText(value));
-    if (const auto number = Integer(value)) {
-        return NumberBar(static_cast<double>(*number), Grouped(*number));
-    }
+BarValue BarFor(const MetricCell& cell) {
+    if (const Error* error = CellError(cell)) return ErrorBar(ErrorText(*error));
+    if (const auto* count = CountOf(cell)) return NumberBar(*count, Grouped(*count));
     return {};
 }
 
@@ -593,7 +436,7 @@ struct BarRow {
 };
 
 struct Series {
-    const char* name;
+    std::string_view name;
     const char* css;
 };
 
@@ -751,7 +594,8 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             const int middle = top + bar_height / 2;
             const char* css = chart.series.empty() ? "s0" : chart.series[s].css;
             if (series == 1 && !row.css.empty()) css = row.css.c_str();
-            const std::string series_name = chart.series.empty() ? "" : chart.series[s].name;
+            const std::string series_name =
+                chart.series.empty() ? std::string() : std::string(chart.series[s].name);
             if (v.state == BarValue::State::kNumber) {
                 const std::string width = Fixed1(100.0 * std::max(0.0, v.value) / max);
                 page.Raw("<rect class=\"bar ")
@@ -807,7 +651,8 @@ void WriteBarChart(Page& page, const BarChart& chart) {
 void WriteSplitSegments(Page& page, const LineSplit& split, int top, int height, bool labels) {
     const std::int64_t parts[3] = {split.Code(), split.comments, split.blanks};
     const char* css[3] = {"seg-code", "seg-comment", "seg-blank"};
-    const char* names[3] = {"Code", "Comments", "Blank"};
+    const std::string_view names[3] = {"Code", kMetricInfo[kCommentsColumn].heading,
+                                       kMetricInfo[kBlanksColumn].heading};
     const double whole =
         static_cast<double>(std::max<std::int64_t>(1, parts[0] + parts[1] + parts[2]));
     double start = 0;
@@ -854,7 +699,7 @@ void WriteSplitChart(Page& page, const ProjectView& project) {
     int left_out = 0;
     int kinds_with_data = 0;
     LineSplit all;
-    for (const Kind& kind : kKinds) {
+    for (const KindInfo& kind : kKindInfo) {
         LineSplit split;
         for (const Member& member : project.members) {
             if (member.kind == &kind) split.Add(member);
@@ -862,14 +707,16 @@ void WriteSplitChart(Page& page, const ProjectView& project) {
         left_out += split.left_out;
         if (split.members == 0) continue;
         ++kinds_with_data;
-        rows.push_back({kind.title, kind.field, split});
+        rows.push_back({std::string(kind.title), std::string(kind.collection_key), split});
     }
     for (const Member& member : project.members) all.Add(member);
     if (kinds_with_data > 1) rows.push_back({"All members", "all", all});
 
     page.Raw("<figure class=\"panel chart\" data-chart=\"split\">");
     WriteChartHead(page, "Code, comments and blank lines by kind", "share of each kind's lines",
-                   {{"Code", "seg-code"}, {"Comments", "seg-comment"}, {"Blank", "seg-blank"}});
+                   {{"Code", "seg-code"},
+                    {kMetricInfo[kCommentsColumn].heading, "seg-comment"},
+                    {kMetricInfo[kBlanksColumn].heading, "seg-blank"}});
     if (rows.empty()) {
         page.Raw("<p class=\"empty\">No member has all three line counts.</p>");
     } else {
@@ -914,21 +761,38 @@ void WriteSplitChart(Page& page, const ProjectView& project) {
     page.Raw("</figure>");
 }
 
-// The first ERR among values, or the sum of the numbers (absent counts 0).
-BarValue SumBar(const Member& member, std::initializer_list<const char*> keys) {
+// The columns of a role, in table order.
+std::vector<std::size_t> ColumnsOf(MetricRole role) {
+    std::vector<std::size_t> columns;
+    for (std::size_t c = 0; c < kMetricInfo.size(); ++c)
+        if (kMetricInfo[c].role == role) columns.push_back(c);
+    return columns;
+}
+
+// The headings of a role's columns, joined.
+std::string HeadingsOf(MetricRole role, std::string_view separator) {
+    std::string joined;
+    for (std::size_t c : ColumnsOf(role)) {
+        if (!joined.empty()) joined += separator;
+        joined += kMetricInfo[c].heading;
+    }
+    return joined;
+}
+
+// The first error among a role's metrics, or the sum of their numbers
+// (absent counts 0).
+BarValue SumBar(const Member& member, MetricRole role) {
     std::int64_t sum = 0;
     std::string detail;
     bool any = false;
-    for (const char* key : keys) {
-        const json& value = member.Metric(key);
-        if (IsError(value)) return ErrorBar(ErrorText(value));
-        if (const auto number = Integer(value)) {
+    for (std::size_t c : ColumnsOf(role)) {
+        const MetricCell cell = member.Metric(c);
+        if (const Error* error = CellError(cell)) return ErrorBar(ErrorText(*error));
+        if (const auto* number = CountOf(cell)) {
             sum = SaturatingAdd(sum, *number);
             any = true;
             if (!detail.empty()) detail += ", ";
-            for (const MetricColumn& column : kMetricColumns) {
-                if (std::string_view(column.key) == key) detail += column.header;
-            }
+            detail += kMetricInfo[c].heading;
             detail += " " + Grouped(*number);
         }
     }
@@ -940,46 +804,53 @@ BarRow MemberRow(const Member& member) {
     BarRow row;
     row.label = member.Label();
     row.hint = member.Label() + " — " + member.Hint();
-    row.key = std::string(member.kind->field) + ":" + member.Key();
+    row.key = std::string(member.kind->collection_key) + ":" + member.Key();
     return row;
 }
 
 void WriteProjectCharts(Page& page, const ProjectView& project) {
+    static const std::vector<std::size_t> kStructure = ColumnsOf(MetricRole::kFormStructure);
+    static const std::string kSubtitle =
+        "procedures: " + HeadingsOf(MetricRole::kProcedures, " + ") +
+        "; declarations: " + HeadingsOf(MetricRole::kDeclarations, ", ");
     BarChart lines{.id = "lines",
                    .title = "Lines per member",
                    .subtitle = "largest first",
-                   .series = {{"Lines", "s0"}},
+                   .series = {{kMetricInfo[kLinesColumn].heading, "s0"}},
                    .what = "members"};
-    for (const Kind& kind : kKinds) {
+    static const std::vector<std::string> kKindCss = [] {
+        std::vector<std::string> css;
+        for (const KindInfo& kind : kKindInfo) css.push_back(KindCss(kind.kind));
+        return css;
+    }();
+    for (std::size_t k = 0; k < kKindInfo.size(); ++k) {
         const bool present = std::any_of(project.members.begin(), project.members.end(),
-                                         [&](const Member& m) { return m.kind == &kind; });
-        if (present) lines.legend.push_back({kind.title, kind.css});
+                                         [&](const Member& m) { return m.kind == &kKindInfo[k]; });
+        if (present) lines.legend.push_back({kKindInfo[k].title, kKindCss[k].c_str()});
     }
     BarChart procedures{.id = "procedures",
                         .title = "Procedures and declarations per member",
-                        .subtitle =
-                            "procedures: public + private; declarations: variables, "
-                            "Enums, Types, Events, Declares",
+                        .subtitle = kSubtitle,
                         .series = {{"Procedures", "s0"}, {"Declarations", "s1"}},
                         .what = "members"};
-    BarChart controls{.id = "controls",
-                      .title = "Controls and menus per form",
-                      .series = {{"Controls", "s0"}, {"Menus", "s2"}},
-                      .what = "forms"};
+    const char* structure_css[] = {"s0", "s2", "s1", "s3"};
+    BarChart controls{.id = "controls", .title = "Controls and menus per form", .what = "forms"};
+    for (std::size_t i = 0; i < kStructure.size() && i < std::size(structure_css); ++i)
+        controls.series.push_back({kMetricInfo[kStructure[i]].heading, structure_css[i]});
     for (const Member& member : project.members) {
         BarRow row = MemberRow(member);
-        row.values = {BarFor(member.Metric("total_lines"))};
-        row.css = member.kind->css;
+        row.values = {BarFor(member.Metric(kLinesColumn))};
+        row.css = KindCss(member.kind->kind);
         lines.rows.push_back(row);
         row.css.clear();
 
-        row.values = {SumBar(member, {"public_procedures", "private_procedures"}),
-                      SumBar(member, {"variables", "enums", "types", "events", "declared_subs",
-                                      "declared_functions"})};
+        row.values = {SumBar(member, MetricRole::kProcedures),
+                      SumBar(member, MetricRole::kDeclarations)};
         procedures.rows.push_back(row);
 
-        if (std::string_view(member.kind->field) == "forms") {
-            row.values = {BarFor(member.Metric("controls")), BarFor(member.Metric("menus"))};
+        if (!kStructure.empty() && kMetricInfo[kStructure.front()].Has(member.kind->kind)) {
+            row.values.clear();
+            for (std::size_t c : kStructure) row.values.push_back(BarFor(member.Metric(c)));
             controls.rows.push_back(row);
         }
     }
@@ -999,23 +870,19 @@ void WriteProjectCharts(Page& page, const ProjectView& project) {
 
 // The version as major.minor.revision: "—" for a part that is not set, a
 // marked "?" for one that failed (its error goes into notes).
-void WriteVersion(Page& page, const json& settings, std::vector<std::string>& notes) {
+void WriteVersion(Page& page, const ProjectReport& project, std::vector<std::string>& notes) {
     page.Raw("<dd class=\"version\">");
-    if (IsError(settings)) {
-        page.Raw("<span class=\"err\">?</span></dd>");
-        notes.push_back("Settings: " + ErrorText(settings));
-        return;
-    }
-    const char* parts[3] = {"major_version", "minor_version", "revision_version"};
-    const char* names[3] = {"Major version", "Minor version", "Revision"};
+    const std::string_view parts[3] = {"major_version", "minor_version", "revision_version"};
     for (int i = 0; i < 3; ++i) {
         if (i > 0) page.Raw(".");
-        const json& value = Field(settings, parts[i]);
-        const auto number = Integer(value);
-        if (IsError(value)) {
+        const Outcome<SettingValue>* value = SettingOf(project, parts[i]);
+        const auto* setting = value == nullptr ? nullptr : std::get_if<SettingValue>(value);
+        const auto* number = setting == nullptr ? nullptr : std::get_if<std::int32_t>(setting);
+        if (value != nullptr && setting == nullptr) {
             page.Raw("<span class=\"err\">?</span>");
-            notes.push_back(std::string(names[i]) + ": " + ErrorText(value));
-        } else if (!number || *number == -1) {
+            notes.push_back(std::string(LabelOf(parts[i])) + ": " +
+                            ErrorText(std::get<Error>(*value)));
+        } else if (number == nullptr || *number == -1) {
             page.Raw("—");
         } else {
             page.Num(*number);
@@ -1026,25 +893,24 @@ void WriteVersion(Page& page, const json& settings, std::vector<std::string>& no
 
 void WriteKindCounts(Page& page, const ProjectView& project, std::vector<std::string>& notes) {
     page.Raw("<ul class=\"kinds\">");
-    for (const Kind& kind : kKinds) {
-        const json& collection = Field(*project.data, kind.field);
-        page.Raw("<li class=\"kind-count\" data-kind=\"").Raw(kind.field).Raw("\">");
-        if (collection.is_array()) {
+    for (const CollectionReport& collection : project.data->collections) {
+        const KindInfo& kind = KindOf(collection.kind);
+        page.Raw("<li class=\"kind-count\" data-kind=\"").Raw(kind.collection_key).Raw("\">");
+        if (const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members)) {
             page.Raw("<span class=\"count\">")
-                .Raw(Grouped(static_cast<std::int64_t>(collection.size())))
+                .Raw(Grouped(static_cast<std::int64_t>(members->size())))
                 .Raw("</span>");
-        } else if (IsError(collection)) {
-            page.Raw("<span class=\"count err\">⚠</span>");
-            notes.push_back(std::string(kind.title) + ": " + ErrorText(collection));
         } else {
-            page.Raw("<span class=\"count na\">—</span>");
+            page.Raw("<span class=\"count err\">⚠</span>");
+            notes.push_back(std::string(kind.title) + ": " +
+                            ErrorText(std::get<Error>(collection.members)));
         }
         page.Raw("<span class=\"kind-name\">").Raw(kind.title).Raw("</span></li>");
     }
     page.Raw("</ul>");
 }
 
-void WriteErrorBadge(Page& page, int errors) {
+void WriteErrorBadge(Page& page, std::int64_t errors) {
     if (errors == 0) {
         page.Raw("<span class=\"status ok\">No errors</span>");
     } else {
@@ -1076,12 +942,18 @@ void WriteCard(Page& page, const ProjectView& project) {
     }
     std::vector<std::string> notes;  // what failed, said below the numbers
     page.Raw("<dl class=\"facts\"><div class=\"fact\"><dt>Version</dt>");
-    WriteVersion(page, project.Settings(), notes);
-    page.Raw("</div><div class=\"fact\"><dt>Lines</dt><dd class=\"total-lines\">")
+    WriteVersion(page, *project.data, notes);
+    page.Raw("</div><div class=\"fact\"><dt>")
+        .Esc(kMetricInfo[kLinesColumn].heading)
+        .Raw("</dt><dd class=\"total-lines\">")
         .Raw(Grouped(project.total_lines))
-        .Raw("</dd></div><div class=\"fact\"><dt>Comments</dt><dd class=\"comment-ratio\">")
+        .Raw("</dd></div><div class=\"fact\"><dt>")
+        .Esc(kMetricInfo[kCommentsColumn].heading)
+        .Raw("</dt><dd class=\"comment-ratio\">")
         .Raw(Percent(project.split.comments, project.split.total))
-        .Raw("</dd></div><div class=\"fact\"><dt>Blank</dt><dd class=\"blank-ratio\">")
+        .Raw("</dd></div><div class=\"fact\"><dt>")
+        .Esc(kMetricInfo[kBlanksColumn].heading)
+        .Raw("</dt><dd class=\"blank-ratio\">")
         .Raw(Percent(project.split.blanks, project.split.total))
         .Raw("</dd></div></dl>");
     WriteKindCounts(page, project, notes);
@@ -1147,7 +1019,7 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
             ratios.push_back({ratio, row});
         }
         if (project.errors > 0) {
-            row.values = {NumberBar(project.errors, Grouped(project.errors))};
+            row.values = {NumberBar(static_cast<double>(project.errors), Grouped(project.errors))};
             most.rows.push_back(row);
         }
     }
@@ -1180,10 +1052,12 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
         "<th><button type=\"button\">Project</button></th>"
         "<th><button type=\"button\">Type</button></th>"
         "<th><button type=\"button\">Path</button></th>"
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Members</button></th>"
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Lines</button></th>"
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Comments</button></th>"
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Blank</button></th>"
+        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Members</button></th>");
+    for (std::size_t column : {kLinesColumn, kCommentsColumn, kBlanksColumn})
+        page.Raw("<th class=\"num\" data-type=\"number\"><button type=\"button\">")
+            .Esc(kMetricInfo[column].heading)
+            .Raw("</button></th>");
+    page.Raw(
         "<th class=\"num\" data-type=\"number\"><button type=\"button\">Errors</button></th>"
         "</tr></thead><tbody>");
     for (const ProjectView& project : projects) {
@@ -1250,120 +1124,104 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
 
 // ---- Tables ---------------------------------------------------------------
 
-void WriteSortHead(Page& page, const char* label, const char* tip, bool numeric) {
+void WriteSortHead(Page& page, std::string_view label, std::string_view tip, bool numeric) {
     page.Raw("<th");
     if (numeric) page.Raw(" class=\"num\" data-type=\"number\"");
-    if (tip != nullptr) page.Raw(" title=\"").Esc(tip).Raw("\"");
+    if (!tip.empty()) page.Raw(" title=\"").Esc(tip).Raw("\"");
     page.Raw("><button type=\"button\">").Esc(label).Raw("</button></th>");
 }
 
-void WriteMemberTable(Page& page, const ProjectView& project, const Kind& kind) {
-    const json& collection = Field(*project.data, kind.field);
+void WriteMemberTable(Page& page, const ProjectView& project, const CollectionReport& collection) {
+    const KindInfo& kind = KindOf(collection.kind);
+    const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members);
     page.Raw("<div class=\"kind-block\" data-kind=\"")
-        .Raw(kind.field)
+        .Raw(kind.collection_key)
         .Raw("\"><h4>")
         .Raw(kind.title);
-    if (collection.is_array()) {
+    if (list != nullptr) {
         page.Raw(" <span class=\"count-pill\">")
-            .Num(static_cast<std::int64_t>(collection.size()))
+            .Num(static_cast<std::int64_t>(list->size()))
             .Raw("</span>");
     }
     page.Raw("</h4>");
-    if (IsError(collection)) {
-        page.Raw("<p class=\"block-error\">").Esc(ErrorText(collection)).Raw("</p></div>");
+    if (list == nullptr) {
+        page.Raw("<p class=\"block-error\">")
+            .Esc(ErrorText(std::get<Error>(collection.members)))
+            .Raw("</p></div>");
         return;
     }
-    if (!collection.is_array()) {
-        page.Raw("<p class=\"empty\">Not in the report.</p></div>");
-        return;
-    }
-    std::vector<const Member*> members;
-    for (const Member& member : project.members) {
-        if (member.kind == &kind) members.push_back(&member);
-    }
-    if (members.empty()) {
+    if (list->empty()) {
         page.Raw("<p class=\"empty\">No ").Raw(kind.many).Raw(".</p></div>");
         return;
     }
-    // Columns: the metrics any member of the kind has, in the usual order.
-    std::vector<const MetricColumn*> columns;
-    for (const MetricColumn& column : kMetricColumns) {
-        const bool present = std::any_of(members.begin(), members.end(), [&](const Member* m) {
-            return m->whole_error == nullptr && !m->Metric(column.key).is_null();
-        });
-        if (present) columns.push_back(&column);
-    }
+    // Columns: the metrics of the kind, in table order.
+    std::vector<std::size_t> columns;
+    for (std::size_t c = 0; c < kMetricInfo.size(); ++c)
+        if (kMetricInfo[c].Has(kind.kind)) columns.push_back(c);
+    auto numeric = [](std::size_t c) { return kMetricInfo[c].type == MetricType::kCount; };
     page.Raw("<div class=\"table-wrap\"><table class=\"sortable members\" data-project=\"")
         .Num(project.index)
         .Raw("\" data-kind=\"")
-        .Raw(kind.field)
+        .Raw(kind.collection_key)
         .Raw("\"><thead><tr>");
     WriteSortHead(page, "Key", "The member's key in its collection", false);
     WriteSortHead(page, "Name", "The member's name in the project file", false);
-    for (const MetricColumn* column : columns) {
-        WriteSortHead(page, column->header, column->tip, column->numeric);
-    }
+    for (std::size_t c : columns)
+        WriteSortHead(page, kMetricInfo[c].heading, kMetricInfo[c].label, numeric(c));
     page.Raw("</tr></thead><tbody>");
     std::vector<std::int64_t> sums(columns.size(), 0);
     std::vector<bool> summed(columns.size(), false);
-    int errors = 0;
-    for (const Member* member : members) {
-        page.Raw("<tr data-key=\"").Esc(member->Key()).Raw("\">");
-        WriteCell(page, Field(*member->data, "key"), false, "key");
-        WriteCell(page, Field(*member->data, "name"), false, "name");
-        // One error for the whole row (the member failed, or every metric
-        // failed alike, as when its file is missing): said once, across.
+    std::int64_t errors = 0;
+    for (const MemberReport& member : *list) {
+        page.Raw("<tr data-key=\"").Esc(member.key).Raw("\">");
+        WriteCell(page, TextCell(member.key), false, "key");
+        WriteCell(page, TextCell(member.name), false, "name");
+        errors += static_cast<std::int64_t>(CountErrors(member));
+        // One error for the whole row (every metric failed alike, as when
+        // its file is missing): said once, across.
         std::optional<std::string> shared;
-        if (member->whole_error != nullptr) {
-            shared = ErrorText(*member->whole_error);
-            errors += 1;
-        } else if (!columns.empty()) {
-            shared = ErrorText(member->Metric(columns.front()->key));
-            for (const MetricColumn* column : columns) {
-                const json& value = member->Metric(column->key);
-                if (!IsError(value) || ErrorText(value) != *shared) shared.reset();
-                if (!shared) break;
+        for (std::size_t c : columns) {
+            const Error* error = CellError(Metric(member.metrics, c));
+            if (error == nullptr || (shared && ErrorText(*error) != *shared)) {
+                shared.reset();
+                break;
             }
-            if (shared) errors += static_cast<int>(columns.size());
+            shared = ErrorText(*error);
         }
         if (shared) {
             page.Raw("<td class=\"cell-error row-error\" data-metric=\"*\" colspan=\"")
-                .Num(static_cast<std::int64_t>(std::max<std::size_t>(1, columns.size())))
-                .Raw("\" title=\"")
-                .Raw(member->whole_error ? "This member failed"
-                                         : "Every metric of this member failed")
-                .Raw("\">")
+                .Num(static_cast<std::int64_t>(columns.size()))
+                .Raw("\" title=\"Every metric of this member failed\">")
                 .Esc(*shared)
                 .Raw("</td></tr>");
             continue;
         }
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const json& value = member->Metric(columns[c]->key);
-            errors += CountErrors(value);
-            if (columns[c]->numeric) {
-                if (const auto number = Integer(value)) {
-                    sums[c] = SaturatingAdd(sums[c], *number);
-                    summed[c] = true;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const MetricCell cell = Metric(member.metrics, columns[i]);
+            if (numeric(columns[i])) {
+                if (const auto* number = CountOf(cell)) {
+                    sums[i] = SaturatingAdd(sums[i], *number);
+                    summed[i] = true;
                 }
             }
-            WriteCell(page, value, columns[c]->numeric, columns[c]->key);
+            WriteCell(page, MetricValue(cell), numeric(columns[i]), kMetricInfo[columns[i]].key);
         }
         page.Raw("</tr>");
     }
     page.Raw("</tbody><tfoot><tr><th scope=\"row\">Total</th><td>")
-        .Esc(Plural(static_cast<std::int64_t>(members.size()), kind.one, kind.many));
+        .Esc(Plural(static_cast<std::int64_t>(list->size()), kind.one, kind.many));
     if (errors > 0) {
         page.Raw(" <span class=\"err\">(")
             .Esc(Plural(errors, "error", "errors"))
             .Raw(" left out)</span>");
     }
     page.Raw("</td>");
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c]->numeric && summed[c]) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (numeric(columns[i]) && summed[i]) {
             page.Raw("<td class=\"num\" data-metric=\"")
-                .Raw(columns[c]->key)
+                .Raw(kMetricInfo[columns[i]].key)
                 .Raw("\">")
-                .Raw(Grouped(sums[c]))
+                .Raw(Grouped(sums[i]))
                 .Raw("</td>");
         } else {
             page.Raw("<td></td>");
@@ -1372,23 +1230,23 @@ void WriteMemberTable(Page& page, const ProjectView& project, const Kind& kind) 
     page.Raw("</tr></tfoot></table></div></div>");
 }
 
-void WriteList(Page& page, const char* title, const char* field, const json& list) {
+void WriteList(Page& page, const char* title, const char* field,
+               const Outcome<std::vector<std::string>>& list) {
+    const auto* items = std::get_if<std::vector<std::string>>(&list);
     page.Raw("<div class=\"list-block\" data-list=\"").Raw(field).Raw("\"><h4>").Raw(title);
-    if (list.is_array())
+    if (items != nullptr)
         page.Raw(" <span class=\"count-pill\">")
-            .Num(static_cast<std::int64_t>(list.size()))
+            .Num(static_cast<std::int64_t>(items->size()))
             .Raw("</span>");
     page.Raw("</h4>");
-    if (IsError(list)) {
-        page.Raw("<p class=\"block-error\">").Esc(ErrorText(list)).Raw("</p>");
-    } else if (!list.is_array()) {
-        page.Raw("<p class=\"empty\">Not in the report.</p>");
-    } else if (list.empty()) {
+    if (items == nullptr) {
+        page.Raw("<p class=\"block-error\">").Esc(ErrorText(std::get<Error>(list))).Raw("</p>");
+    } else if (items->empty()) {
         page.Raw("<p class=\"empty\">None.</p>");
     } else {
         page.Raw("<ul class=\"items\">");
-        for (const json& item : list) {
-            const Shown shown = ShowValue(item);
+        for (const std::string& item : *items) {
+            const Shown shown = ShowText(item);
             page.Raw("<li");
             if (*shown.css) page.Raw(" class=\"").Raw(shown.css).Raw("\"");
             page.Raw(">").Esc(shown.text).Raw("</li>");
@@ -1399,36 +1257,22 @@ void WriteList(Page& page, const char* title, const char* field, const json& lis
 }
 
 void WriteSettings(Page& page, const ProjectView& project) {
-    const json& settings = project.Settings();
     page.Raw("<div class=\"settings-block\"><h4>Settings</h4>");
-    if (IsError(settings)) {
-        page.Raw("<p class=\"block-error\">").Esc(ErrorText(settings)).Raw("</p></div>");
-        return;
-    }
     page.Raw("<table class=\"settings\" data-project=\"").Num(project.index).Raw("\"><tbody>");
-    auto write_row = [&](const std::string& key, const std::string& label, const json& value,
-                         bool numeric) {
+    for (const Setting& setting : project.data->settings) {
         page.Raw("<tr data-setting=\"")
-            .Esc(key)
+            .Esc(setting.key)
             .Raw("\"><th scope=\"row\">")
-            .Esc(label)
+            .Esc(setting.label)
             .Raw("</th>");
-        if (numeric && Integer(value) == std::optional<std::int64_t>(-1)) {
+        const auto* value = std::get_if<SettingValue>(&setting.value);
+        const auto* number = value == nullptr ? nullptr : std::get_if<std::int32_t>(value);
+        if (number != nullptr && *number == -1) {
             page.Raw("<td class=\"na\" title=\"not set\">—</td>");
         } else {
-            WriteCell(page, value, false, nullptr);
+            WriteCell(page, SettingCell(setting.value), false, "");
         }
         page.Raw("</tr>");
-    };
-    for (const SettingRow& row : kSettingRows) {
-        write_row(row.key, row.label, Field(settings, row.key), row.numeric);
-    }
-    if (settings.is_object()) {
-        for (const auto& [key, value] : settings.items()) {
-            const bool known = std::any_of(kSettingRows.begin(), kSettingRows.end(),
-                                           [&](const SettingRow& row) { return key == row.key; });
-            if (!known) write_row(key, key, value, false);
-        }
     }
     page.Raw("</tbody></table></div>");
 }
@@ -1451,245 +1295,34 @@ void WriteProjectSection(Page& page, const ProjectView& project) {
     }
     WriteProjectCharts(page, project);
     page.Raw("<h3 class=\"sub-head\">Members</h3>");
-    for (const Kind& kind : kKinds) WriteMemberTable(page, project, kind);
+    for (const CollectionReport& collection : project.data->collections)
+        WriteMemberTable(page, project, collection);
     page.Raw("<h3 class=\"sub-head\">Project file</h3><div class=\"details\">");
     WriteSettings(page, project);
     page.Raw("<div class=\"lists\">");
-    WriteList(page, "Objects", "objects", Field(*project.data, "objects"));
-    WriteList(page, "References", "references", Field(*project.data, "references"));
+    WriteList(page, "Objects", "objects", project.data->objects);
+    WriteList(page, "References", "references", project.data->references);
     page.Raw("</div></div></section>");
 }
 
 // ---- The document ---------------------------------------------------------
 
-constexpr std::string_view kStyle = R"css(
-:root{--ink:#1c2530;--muted:#5d6b7a;--faint:#8b97a4;--line:#e2e6eb;--bg:#f4f6f8;--panel:#fff;
---accent:#2d5b88;--accent-soft:#e7eef6;--teal:#3a8a80;--amber:#c8923a;--blank:#c9d1da;
---plum:#7a5c93;--err:#b23a32;--err-soft:#fcefee;--ok:#2f7d4f;--ok-soft:#e9f5ee}
-*{box-sizing:border-box}
-html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
-body{margin:0;background:var(--bg);color:var(--ink);
-font:15px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif;
-font-variant-numeric:tabular-nums}
-a{color:var(--accent);text-decoration:none}
-a:hover{text-decoration:underline}
-.page{max-width:1240px;margin:0 auto;padding:28px 28px 64px}
-.top{display:flex;flex-wrap:wrap;align-items:flex-end;justify-content:space-between;gap:8px 24px;
-padding-bottom:18px;border-bottom:1px solid var(--line)}
-.brand{font-size:12px;font-weight:700;letter-spacing:.12em;text-transform:uppercase;color:var(--accent)}
-h1{font-size:26px;line-height:1.2;font-weight:650;margin:2px 0 0}
-.summary{display:flex;flex-wrap:wrap;gap:6px 18px;margin:0;padding:0;list-style:none;color:var(--muted);
-font-size:14px}
-.summary b{color:var(--ink);font-weight:650}
-section{margin-top:36px}
-h2{font-size:19px;font-weight:650;margin:0 0 14px}
-h3{font-size:15px;font-weight:650;margin:0}
-h3.sub-head{margin:30px 0 10px;font-size:13px;color:var(--muted);text-transform:uppercase;
-letter-spacing:.08em}
-h4{font-size:15px;font-weight:650;margin:18px 0 8px}
-.cards{display:grid;grid-template-columns:repeat(auto-fill,minmax(340px,1fr));gap:16px}
-.card,.panel{background:var(--panel);border:1px solid var(--line);border-radius:10px;
-box-shadow:0 1px 2px rgba(16,24,40,.05)}
-.card{padding:16px 18px 18px;display:flex;flex-direction:column;gap:12px;min-width:0}
-.card-failed{border-color:#ecc9c6}
-.card-head{display:grid;grid-template-columns:1fr auto;gap:4px 8px;align-items:center}
-.card-title{grid-column:1/-1;font-size:18px;line-height:1.3;margin:4px 0 0;overflow-wrap:anywhere}
-.card-title a{color:var(--ink)}
-.path{margin:0;color:var(--faint);font-size:12.5px;overflow-wrap:anywhere;grid-column:1/-1;
-font-family:ui-monospace,"SF Mono",Menlo,Consolas,"DejaVu Sans Mono",monospace}
-.badge{justify-self:start;font-size:12px;font-weight:600;color:var(--accent);background:var(--accent-soft);
-border-radius:999px;padding:2px 10px}
-.card-failed .badge{color:var(--err);background:var(--err-soft)}
-.status{font-size:12px;font-weight:600;border-radius:999px;padding:2px 10px}
-.status.ok{color:var(--ok);background:var(--ok-soft)}
-.status.bad{color:var(--err);background:var(--err-soft)}
-.facts{display:grid;grid-template-columns:repeat(4,minmax(0,1fr));gap:8px;margin:0}
-.fact{min-width:0}
-.facts dt{font-size:11.5px;color:var(--muted);text-transform:uppercase;letter-spacing:.05em}
-.facts dd{margin:0;font-size:19px;font-weight:650;white-space:nowrap}
-.kinds{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:6px;margin:0;padding:0;
-list-style:none}
-.kind-count{display:flex;align-items:baseline;gap:8px;background:#f7f8fa;border:1px solid var(--line);
-border-radius:8px;padding:5px 10px;min-width:0}
-.kind-count .count{font-size:16px;font-weight:650;min-width:1.2em}
-.kind-name{font-size:13px;color:var(--muted);white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
-.card-notes{margin:0;padding:0;list-style:none;display:flex;flex-direction:column;gap:4px}
-.card-note{font-size:12.5px;color:var(--err);background:var(--err-soft);border-radius:6px;padding:4px 10px;
-overflow-wrap:anywhere}
-.card-error,.block-error{margin:0;padding:10px 12px;border-radius:8px;background:var(--err-soft);
-color:var(--err);font-weight:500;overflow-wrap:anywhere}
-.card-split{display:block;border-radius:4px;overflow:hidden}
-.err,.label-error{color:var(--err)}
-.na{color:var(--faint)}
-.charts{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:16px}
-.charts>.chart:first-child,.charts>[data-chart=procedures]{grid-column:1/-1}
-.charts.three{grid-template-columns:repeat(3,minmax(0,1fr))}
-.charts.three>.chart:first-child{grid-column:auto}
-.charts+.table-wrap{margin-top:16px}
-td.wrap{white-space:normal;overflow-wrap:anywhere;min-width:7em}
-.panel{margin:0;padding:14px 16px 10px;min-width:0}
-figcaption{display:flex;flex-wrap:wrap;align-items:baseline;gap:4px 12px;margin-bottom:8px}
-.chart-title{font-weight:650}
-.chart-sub{color:var(--faint);font-size:12.5px}
-.legend{display:flex;flex-wrap:wrap;gap:12px;margin-left:auto;font-size:12.5px;color:var(--muted)}
-.legend-item{display:inline-flex;align-items:center;gap:5px}
-.swatch{display:inline-block;width:10px;height:10px;border-radius:2px}
-svg.bars{display:block;overflow:visible}
-.defs{position:absolute;width:0;height:0;overflow:hidden}
-svg text{font-size:12px;fill:var(--ink);dominant-baseline:central}
-.label{fill:var(--ink)}
-svg .label-error{fill:var(--err);font-weight:600}
-svg a .label{fill:var(--accent)}
-.bar-value{fill:var(--muted)}
-.bar-error{fill:var(--err);font-style:italic}
-.bar-absent{fill:var(--faint)}
-.grid{stroke:var(--line);stroke-width:1}
-.grid.axis{stroke:#c7cfd8}
-.s0,.seg-code{fill:var(--accent);background:var(--accent)}
-.s1{fill:var(--teal);background:var(--teal)}
-.s2{fill:var(--plum);background:var(--plum)}
-.s3,.seg-comment{fill:var(--amber);background:var(--amber)}
-.s4{fill:var(--err);background:var(--err)}
-.k0{fill:#2d5b88;background:#2d5b88}.k1{fill:#3a8a80;background:#3a8a80}
-.k2{fill:#7a5c93;background:#7a5c93}.k3{fill:#a8743a;background:#a8743a}
-.fade{fill:url(#label-fade)}
-.seg-blank{fill:var(--blank);background:var(--blank)}
-.seg-label{fill:#fff;font-size:11px;font-weight:600}
-.seg-blank+.seg-label{fill:var(--ink)}
-.note,.empty{margin:6px 0 4px;color:var(--faint);font-size:12.5px}
-.empty.ok{color:var(--ok)}
-.table-wrap{overflow-x:auto;background:var(--panel);border:1px solid var(--line);border-radius:10px}
-table{border-collapse:collapse;width:100%;font-size:13.5px}
-th,td{padding:7px 8px;text-align:left;white-space:nowrap;border-bottom:1px solid var(--line)}
-tbody tr:last-child td,tbody tr:last-child th{border-bottom:0}
-thead th{background:#f0f3f6;color:var(--muted);font-weight:600;font-size:12px;line-height:1.25;
-vertical-align:bottom;white-space:normal}
-th button{all:unset;cursor:pointer;display:inline-block;position:relative}
-th button:hover{color:var(--ink)}
-th button:focus-visible{outline:2px solid var(--accent);outline-offset:2px;border-radius:2px}
-th button::after{content:"↕";position:absolute;left:100%;bottom:0;margin-left:1px;color:#c3ccd5;
-font-size:10px}
-th[aria-sort=ascending] button::after{content:"▲";color:var(--accent)}
-th[aria-sort=descending] button::after{content:"▼";color:var(--accent)}
-th[aria-sort]{color:var(--ink)}
-.num{text-align:right}
-tbody tr:hover{background:#f7f9fb}
-td.cell-error{color:var(--err);background:var(--err-soft);white-space:normal;min-width:9em}
-td.row-error{text-align:left}
-tfoot th,tfoot td{border-top:2px solid var(--line);border-bottom:0;font-weight:650;background:#fafbfc}
-.count-pill{display:inline-block;min-width:22px;padding:0 7px;margin-left:4px;border-radius:999px;
-background:#eaedf1;color:var(--muted);font-size:12px;text-align:center;vertical-align:2px}
-.section-head{display:flex;flex-wrap:wrap;align-items:baseline;gap:4px 14px;padding-top:8px;
-border-top:3px solid var(--accent)}
-.section-head h2{margin:0;overflow-wrap:anywhere}
-.section-head{margin-bottom:16px}
-.details{display:grid;grid-template-columns:minmax(0,3fr) minmax(0,2fr);gap:16px;align-items:start}
-.settings-block h4,.list-block h4{margin-top:0}
-table.settings{background:var(--panel);border:1px solid var(--line);border-radius:10px;
-border-collapse:separate;border-spacing:0;overflow:hidden}
-table.settings th{width:40%;color:var(--muted);font-weight:500}
-table.settings td{white-space:normal;overflow-wrap:anywhere}
-.items{margin:0;padding:0;list-style:none;background:var(--panel);border:1px solid var(--line);
-border-radius:10px}
-.items li{padding:7px 12px;border-bottom:1px solid var(--line);font-size:13px;overflow-wrap:anywhere;
-font-family:ui-monospace,"SF Mono",Menlo,Consolas,"DejaVu Sans Mono",monospace}
-.items li:last-child{border-bottom:0}
-.list-block+.list-block{margin-top:16px}
-.foot{margin-top:48px;color:var(--faint);font-size:12.5px;text-align:center}
-@media (min-width:901px){.cards.single{grid-template-columns:minmax(0,1fr)}
-.cards.single .card{display:grid;grid-template-columns:minmax(0,1.1fr) minmax(0,1.3fr) minmax(0,1fr);
-gap:14px 36px;align-items:center}
-.cards.single .card-split,.cards.single .card-notes{grid-column:1/-1}}
-@media (max-width:900px){.charts,.charts.three{grid-template-columns:minmax(0,1fr)}
-.charts>.chart{grid-column:1/-1}.details{grid-template-columns:minmax(0,1fr)}}
-@media (max-width:560px){body{font-size:14px}.page{padding:18px 12px 40px}h1{font-size:22px}
-.cards{grid-template-columns:minmax(0,1fr)}.facts{grid-template-columns:repeat(2,minmax(0,1fr))}
-.panel{padding:12px 10px 8px}}
-@media print{
-@page{margin:14mm}
-*{-webkit-print-color-adjust:exact;print-color-adjust:exact}
-body{background:#fff;font-size:10.5pt}
-.page{max-width:none;padding:0}
-.card,.panel,.table-wrap,.items,table.settings{box-shadow:none}
-.card,.panel,figure,.kind-block,tr{break-inside:avoid}
-.cards{grid-template-columns:repeat(2,minmax(0,1fr))}
-.charts,.charts.three{grid-template-columns:minmax(0,1fr)}
-.charts>.chart,.charts.three>.chart:first-child{grid-column:1/-1}
-.portfolio .table-wrap{break-inside:avoid}
-h2,h3,h4,.section-head{break-after:avoid}
-section.project{break-before:page}
-table{font-size:8pt}
-td{overflow-wrap:anywhere}
-td[data-metric=name],td[data-metric=declared_name],td.wrap{min-width:7em}
-.table-wrap{overflow:visible;border-radius:0}
-th,td{white-space:normal;padding:3px 4px}
-thead{display:table-header-group}
-th button::after{content:none!important}
-a{color:inherit}
-tbody tr:hover{background:none}
-}
-)css";
-
-// Sorts a table by the data-sort values of a column; cells without one
-// (errors, absent values) stay last in both directions.
-constexpr std::string_view kScript = R"js(
-(function () {
-  'use strict';
-  var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});
-  function key(cell) { return cell && cell.hasAttribute('data-sort') ? cell.getAttribute('data-sort') : null; }
-  Array.prototype.forEach.call(document.querySelectorAll('table.sortable'), function (table) {
-    if (!table.tHead || !table.tBodies.length) return;
-    var heads = table.tHead.rows[0].cells;
-    Array.prototype.forEach.call(heads, function (th, column) {
-      var button = th.querySelector('button');
-      if (!button) return;
-      button.addEventListener('click', function () {
-        var numeric = th.getAttribute('data-type') === 'number';
-        var current = th.getAttribute('aria-sort');
-        var ascending = current ? current === 'descending' : !numeric;
-        Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });
-        th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-        var body = table.tBodies[0];
-        var rows = Array.prototype.slice.call(body.rows);
-        rows.sort(function (a, b) {
-          var x = key(a.cells[column]), y = key(b.cells[column]);
-          if (x === null || y === null) return (x === null) - (y === null);
-          var order = numeric ? Number(x) - Number(y) : collator.compare(x, y);
-          return ascending ? order : -order;
-        });
-        rows.forEach(function (row) { body.appendChild(row); });
-      });
-    });
-  });
-})();
-)js";
-
 std::string ContentSecurityPolicy() {
-    static const std::string policy = "default-src 'none'; style-src 'sha256-" +
-                                      detail::Sha256Base64(kStyle) + "'; script-src 'sha256-" +
-                                      detail::Sha256Base64(kScript) +
-                                      "'; img-src data:; base-uri 'none'; form-action 'none'";
-    return policy;
+    return "default-src 'none'; style-src 'sha256-" + std::string(page_assets::kStyleHash) +
+           "'; script-src 'sha256-" + std::string(page_assets::kScriptHash) +
+           "'; img-src data:; base-uri 'none'; form-action 'none'";
 }
 
 }  // namespace
 
-std::string RenderHtmlReport(const nlohmann::json& report) {
+std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
+                             std::string_view version) {
     std::vector<ProjectView> projects;
-    const json& list = Field(report, "projects");
-    if (list.is_array()) {
-        int index = 0;
-        for (const json& project : list) projects.push_back(ViewProject(project, ++index));
-    }
-    std::int64_t members = 0;
-    std::int64_t lines = 0;
-    std::int64_t errors = 0;
-    for (const ProjectView& project : projects) {
-        members += static_cast<std::int64_t>(project.members.size());
-        lines = SaturatingAdd(lines, project.total_lines);
-        errors += project.errors;
-    }
-    const std::string version = Text(Field(report, "larkspan"));
+    int index = 0;
+    for (const ProjectReport& report : reports) projects.push_back(ViewProject(report, ++index));
+    const auto members = static_cast<std::int64_t>(totals.members);
+    const std::int64_t lines = totals.lines;
+    const auto errors = static_cast<std::int64_t>(totals.errors);
 
     Page page;
     page.Raw(
@@ -1699,13 +1332,13 @@ std::string RenderHtmlReport(const nlohmann::json& report) {
         .Raw(
             "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             "<meta name=\"generator\" content=\"larkspan")
-        .Esc(version.empty() ? "" : " " + version)
+        .Esc(version.empty() ? std::string() : " " + std::string(version))
         .Raw("\">\n<title>");
     if (projects.size() == 1) {
         page.Esc(projects.front().title).Raw(" — ");
     }
     page.Raw("Larkspan report</title>\n<style>")
-        .Raw(kStyle)
+        .Raw(page_assets::kStyle)
         .Raw(
             "</style>\n</head>\n<body>\n"
             "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs>"
@@ -1714,8 +1347,8 @@ std::string RenderHtmlReport(const nlohmann::json& report) {
             "</defs></svg>\n<div class=\"page\">\n<header class=\"top\"><div>"
             "<div class=\"brand\">Larkspan</div><h1>Project report</h1></div>"
             "<ul class=\"summary\">");
-    page.Raw("<li><b>").Raw(Grouped(static_cast<std::int64_t>(projects.size()))).Raw("</b> ");
-    page.Raw(projects.size() == 1 ? "project" : "projects").Raw("</li>");
+    page.Raw("<li><b>").Raw(Grouped(static_cast<std::int64_t>(totals.projects))).Raw("</b> ");
+    page.Raw(totals.projects == 1 ? "project" : "projects").Raw("</li>");
     page.Raw("<li><b>").Raw(Grouped(members)).Raw("</b> ").Raw(members == 1 ? "member" : "members");
     page.Raw("</li><li><b>").Raw(Grouped(lines)).Raw("</b> ").Raw(lines == 1 ? "line" : "lines");
     page.Raw("</li><li><b").Raw(errors ? " class=\"err\"" : "").Raw(">").Raw(Grouped(errors));
@@ -1740,7 +1373,7 @@ std::string RenderHtmlReport(const nlohmann::json& report) {
     page.Raw(
             ". Errors are shown where they happened; totals and ratios leave them out.</footer>\n"
             "</div>\n<script>")
-        .Raw(kScript)
+        .Raw(page_assets::kScript)
         .Raw("</script>\n</body>\n</html>\n");
     return page.Take();
 }

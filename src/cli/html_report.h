@@ -1,28 +1,33 @@
-// The HTML report: the JSON report drawn as one self-contained page.
+// The HTML report: the report model drawn as one self-contained page.
 //
-// RenderHtmlReport takes the report of `larkspan report --format json`
-// ({"larkspan": "<version>", "projects": [...]}, docs/report-format.md) and
+// RenderHtmlReport takes the projects' reports and the run's totals and
 // returns a complete HTML document: an overview card per project, inline
 // SVG charts, a portfolio view when there are several projects, and
-// sortable tables with every error shown where it happened.
+// sortable tables with every error shown where it happened. Labels come from
+// the metric and settings tables, as in the text report.
 //
-//   nlohmann::json report = BuildJsonReport(paths);
-//   std::ofstream("report.html") << larkspan::cli::RenderHtmlReport(report);
+//   std::vector<ProjectReport> reports = {AnalyseProject("legacy/Inventory.vbp")};
+//   ReportTotals totals;
+//   for (const ProjectReport& report : reports) totals.Add(report);
+//   std::ofstream("report.html") << larkspan::cli::RenderHtmlReport(reports, totals, kVersion);
 //
 // The page loads nothing from anywhere: its one style sheet and its one
-// script are inline and pinned by a Content-Security-Policy, so nothing
-// else can run. Every text that comes from the files (titles, names, paths,
-// messages) is escaped. Any shape of JSON renders; parts that are missing or
-// of the wrong type show as absent ("—"), never as a crash.
+// script (src/cli/html/page.css, page.js, embedded at build time) are inline
+// and pinned by a Content-Security-Policy whose hashes the build computes,
+// so nothing else can run. Every text that comes from the files (titles,
+// names, paths, messages) is escaped.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/report_model.h"
 
 namespace larkspan::cli {
 
-std::string RenderHtmlReport(const nlohmann::json& report);
+std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
+                             std::string_view version);
 
 namespace detail {
 
@@ -30,9 +35,6 @@ namespace detail {
 // escaped; bytes that are not valid UTF-8, and control characters other
 // than tab, LF and CR, become U+FFFD.
 std::string EscapeHtml(std::string_view text);
-
-// Base64 of the SHA-256 digest of bytes (the form a CSP hash source takes).
-std::string Sha256Base64(std::string_view bytes);
 
 }  // namespace detail
 }  // namespace larkspan::cli

@@ -14,8 +14,6 @@
 
 namespace larkspan::cli {
 
-inline constexpr std::string_view kVersion = LARKSPAN_VERSION;
-
 // Json is nlohmann::json or nlohmann::ordered_json (which keeps report order).
 template <class Json>
 Json ProjectJson(const ProjectReport& report);

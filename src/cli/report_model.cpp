@@ -132,48 +132,6 @@ ProjectReport FailedProject(std::string path, Error error) {
     return report;
 }
 
-std::string_view KindKey(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::kForm:
-            return "form";
-        case MemberKind::kClass:
-            return "class";
-        case MemberKind::kModule:
-            return "module";
-        case MemberKind::kUserControl:
-            break;
-    }
-    return "user_control";
-}
-
-std::string_view CollectionKey(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::kForm:
-            return "forms";
-        case MemberKind::kClass:
-            return "classes";
-        case MemberKind::kModule:
-            return "modules";
-        case MemberKind::kUserControl:
-            break;
-    }
-    return "user_controls";
-}
-
-std::string_view CollectionTitle(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::kForm:
-            return "Forms";
-        case MemberKind::kClass:
-            return "Classes";
-        case MemberKind::kModule:
-            return "Modules";
-        case MemberKind::kUserControl:
-            break;
-    }
-    return "User controls";
-}
-
 namespace {
 
 template <std::size_t kIndex>
@@ -261,13 +219,27 @@ std::size_t CountErrors(const ProjectReport& report) {
             ++errors;
             continue;
         }
-        for (const MemberReport& member : *members) {
-            for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-                if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
-            errors += UnshownListErrors(member.metrics);
-        }
+        for (const MemberReport& member : *members) errors += CountErrors(member);
     }
     return errors;
+}
+
+std::size_t CountErrors(const MemberReport& member) {
+    std::size_t errors = 0;
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
+    return errors + UnshownListErrors(member.metrics);
+}
+
+namespace {
+
+constexpr std::size_t kLinesColumn = analysis::MetricOfRole(analysis::MetricRole::kLines);
+
+}  // namespace
+
+const std::int32_t* CountOf(const MetricCell& cell) {
+    const auto* count = std::get_if<const Outcome<std::int32_t>*>(&cell);
+    return count == nullptr ? nullptr : std::get_if<std::int32_t>(*count);
 }
 
 void ReportTotals::Add(const ProjectReport& report) {
@@ -278,8 +250,7 @@ void ReportTotals::Add(const ProjectReport& report) {
         if (list == nullptr) continue;
         members += list->size();
         for (const MemberReport& member : *list)
-            if (const auto* count = std::get_if<std::int32_t>(&member.metrics.total_lines))
-                lines += *count;
+            if (const auto* count = CountOf(Metric(member.metrics, kLinesColumn))) lines += *count;
     }
 }
 

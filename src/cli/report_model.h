@@ -72,12 +72,43 @@ ProjectReport FailedProject(std::string path, Error error);
 
 // --- Member kinds -----------------------------------------------------------
 
-inline constexpr std::array<MemberKind, 4> kMemberKinds = {
-    MemberKind::kForm, MemberKind::kClass, MemberKind::kModule, MemberKind::kUserControl};
+// Every member kind with its names, in collection order.
+struct KindInfo {
+    MemberKind kind;
+    std::string_view key;             // "form": the CSV kind column, the Python kind
+    std::string_view collection_key;  // "forms": JSON and Python name of the collection
+    std::string_view title;           // "Forms": the heading of its section
+    std::string_view one;             // "form": one member, in running text
+    std::string_view many;            // "forms": several
+};
 
-std::string_view KindKey(MemberKind kind);        // "form", "class", "module", "user_control"
-std::string_view CollectionKey(MemberKind kind);  // "forms", "classes", "modules", "user_controls"
-std::string_view CollectionTitle(MemberKind kind);  // "Forms", "Classes", ...
+inline constexpr std::array<KindInfo, 4> kKindInfo = {{
+    {MemberKind::kForm, "form", "forms", "Forms", "form", "forms"},
+    {MemberKind::kClass, "class", "classes", "Classes", "class", "classes"},
+    {MemberKind::kModule, "module", "modules", "Modules", "module", "modules"},
+    {MemberKind::kUserControl, "user_control", "user_controls", "User controls", "user control",
+     "user controls"},
+}};
+
+inline constexpr std::array<MemberKind, 4> kMemberKinds = {kKindInfo[0].kind, kKindInfo[1].kind,
+                                                           kKindInfo[2].kind, kKindInfo[3].kind};
+
+// The row of a kind (any other value: the user controls').
+constexpr const KindInfo& KindOf(MemberKind kind) {
+    for (const KindInfo& info : kKindInfo)
+        if (info.kind == kind) return info;
+    return kKindInfo.back();
+}
+
+constexpr std::string_view KindKey(MemberKind kind) {
+    return KindOf(kind).key;
+}
+constexpr std::string_view CollectionKey(MemberKind kind) {
+    return KindOf(kind).collection_key;
+}
+constexpr std::string_view CollectionTitle(MemberKind kind) {
+    return KindOf(kind).title;
+}
 
 // --- Metrics ----------------------------------------------------------------
 
@@ -97,6 +128,9 @@ MetricCell Metric(const MemberMetrics& metrics, std::size_t column);
 // The error inside a metric cell, or nullptr.
 const Error* CellError(const MetricCell& cell);
 
+// The count inside a metric cell, or nullptr (not a count, or failed).
+const std::int32_t* CountOf(const MetricCell& cell);
+
 // A cell as text: "" where the kind has no such metric, the value, a list's
 // items joined with separator, or failed(error) for a failed metric.
 std::string CellText(const MetricCell& cell, std::string_view separator,
@@ -104,14 +138,19 @@ std::string CellText(const MetricCell& cell, std::string_view separator,
 
 // --- Counting ---------------------------------------------------------------
 
-// The number of error values in the report of one project.
+// The number of error values in the report of one project: the failure to
+// read it (then nothing else counts), each failed setting, list and
+// collection, and each failed metric. Every printer and the exit status
+// count through these.
 std::size_t CountErrors(const ProjectReport& report);
+// The failed metrics of one member.
+std::size_t CountErrors(const MemberReport& member);
 
 // The running totals a printer shows at the end.
 struct ReportTotals {
     std::size_t projects = 0;
     std::size_t members = 0;
-    std::int64_t lines = 0;  // total_lines of every member, errors skipped
+    std::int64_t lines = 0;  // the line counts of every member, errors skipped
     std::size_t errors = 0;
 
     void Add(const ProjectReport& report);

@@ -12,6 +12,9 @@
 
 namespace larkspan::cli {
 
+// The version every report names.
+inline constexpr std::string_view kVersion = LARKSPAN_VERSION;
+
 // Where the printed bytes go. Write may throw when the output fails.
 class ReportWriter {
   public:

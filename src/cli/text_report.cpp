@@ -20,21 +20,6 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string_view MemberNoun(MemberKind kind, std::size_t count) {
-    const bool one = count == 1;
-    switch (kind) {
-        case MemberKind::kForm:
-            return one ? "form" : "forms";
-        case MemberKind::kClass:
-            return one ? "class" : "classes";
-        case MemberKind::kModule:
-            return one ? "module" : "modules";
-        case MemberKind::kUserControl:
-            break;
-    }
-    return one ? "user control" : "user controls";
-}
-
 // The failures of one member, one line per distinct error; the metrics are
 // named unless the error struck all of them.
 std::vector<std::string> MemberFailures(const MemberReport& member,
@@ -189,18 +174,15 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const MetricCell cell = Metric(member.metrics, columns[i]);
             row.push_back(CellText(cell, ", ", FailedCell));
-            if (CellError(cell) != nullptr) {
-                ++errors;
-            } else if (const auto* count = std::get_if<const Outcome<std::int32_t>*>(&cell)) {
-                sums[i] += std::get<std::int32_t>(**count);
-            }
+            if (const auto* count = CountOf(cell)) sums[i] += *count;
         }
+        errors += CountErrors(member);
         table.AddRow(std::move(row));
         for (std::string& line : MemberFailures(member, columns)) failures.push_back(line);
     }
 
     std::string label =
-        Counted(members.size(), MemberNoun(collection.kind, 1), MemberNoun(collection.kind, 2));
+        Counted(members.size(), KindOf(collection.kind).one, KindOf(collection.kind).many);
     label += ", " + Counted(errors, "error", "errors");
     std::vector<std::string> totals = {"Total", std::move(label)};
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -360,6 +360,8 @@ TEST(TypeLibraryTest, MemberMethodsAreTheMetricTablesMethods) {
                 case MetricType::kList:
                     EXPECT_EQ(result, V::kStringArray);
                     break;
+                default:  // the member's own lists have no method
+                    ADD_FAILURE() << "a method for " << row.key;
             }
         });
         EXPECT_EQ(named, methods);

@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Browser test of the HTML report: renders each JSON fixture to a page, opens
-# it in headless Chromium inside a harness (check_page.js compares the DOM
-# with the JSON, clicks the table headers, and looks at phone width), then
-# saves desktop and phone screenshots and a print PDF as artifacts.
+# Browser test of the HTML report: `larkspan report --format html` of a few
+# projects opened in headless Chromium inside a harness (check_page.js
+# compares the DOM with `--format json` of the same projects, clicks the
+# table headers, and looks at phone width), then desktop and phone
+# screenshots and a print PDF saved as artifacts.
 #
-#   browser_test.sh RENDER_TOOL SOURCE_DIR ARTIFACT_DIR [LARKSPAN [EXAMPLE.vbp]]
+#   browser_test.sh LARKSPAN SOURCE_DIR ARTIFACT_DIR REPOSITORY
 #
-# With LARKSPAN, hostile_project/ (markup, script URLs, 8-bit and control
-# characters in its settings, lists and names; a missing member and a failing
-# metric) and the example project are checked end to end too:
-# `larkspan report --format json` gives the expected values and
-# `--format html` the page. Exits 77 (skipped) when Chromium is not
-# installed; set LARKSPAN_CHROMIUM to use another binary.
+# The cases: the shared fixture projects with one that does not exist (a
+# portfolio of several projects), hostile_project/ (markup, script URLs,
+# 8-bit and control characters in its settings, lists and names; a missing
+# member and a failing metric) and the example project. Exits 77 (skipped)
+# when Chromium is not installed; set LARKSPAN_CHROMIUM to use another
+# binary.
 set -u
 
-render=$1
+larkspan=$1
 source_dir=$2
 artifacts=$3
-larkspan=${4:-}
-example=${5:-}
+repository=$4
 
 browser=${LARKSPAN_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 if [ -z "$browser" ] || [ ! -x "$browser" ]; then
@@ -104,26 +104,16 @@ run_case() {
     total_failed=$((total_failed + failed))
 }
 
-for fixture in normal hostile; do
-    mkdir -p "$artifacts/$fixture"
-    cp "$source_dir/$fixture.json" "$artifacts/$fixture/report.json"
-    if ! "$render" "$artifacts/$fixture/report.json" "$artifacts/$fixture/page.html"; then
-        echo "$fixture: the page could not be rendered"
-        total_failed=$((total_failed + 1))
-        continue
-    fi
-    run_case "$fixture"
-done
-
 # A project through the command: `--format json` gives the expected values
 # and `--format html` the page. Exit status 1 only says the report holds an
 # error value: still a page.
 run_project() {
-    local name=$1 project=$2 dir="$artifacts/$1"
+    local name=$1 dir="$artifacts/$1"
+    shift
     mkdir -p "$dir"
-    "$larkspan" report --format json "$project" >"$dir/report.json"
+    "$larkspan" report --format json "$@" >"$dir/report.json"
     local json_status=$?
-    "$larkspan" report --format html "$project" >"$dir/page.html"
+    "$larkspan" report --format html "$@" >"$dir/page.html"
     local html_status=$?
     if [ "$json_status" -gt 1 ] || [ "$html_status" -ne "$json_status" ]; then
         echo "$name: larkspan report failed (json $json_status, html $html_status)"
@@ -150,18 +140,19 @@ hostile_texts=(
     '"message": "File not found"'
     '"message": "Input past end of file"'
 )
-if [ -n "$larkspan" ]; then
-    if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
-        for text in "${hostile_texts[@]}"; do
-            if ! grep -qF -- "$text" "$artifacts/hostile_project/report.json"; then
-                echo "hostile_project: the report lacks $text"
-                total_failed=$((total_failed + 1))
-            fi
-        done
-        run_case hostile_project
-    fi
+if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
+    for text in "${hostile_texts[@]}"; do
+        if ! grep -qF -- "$text" "$artifacts/hostile_project/report.json"; then
+            echo "hostile_project: the report lacks $text"
+            total_failed=$((total_failed + 1))
+        fi
+    done
+    run_case hostile_project
 fi
-if [ -n "$larkspan" ] && [ -n "$example" ] && run_project example "$example"; then
+if run_project fixtures "$repository"/tests/fixtures/*/*.vbp "$repository/tests/fixtures/Missing.vbp"; then
+    run_case fixtures
+fi
+if run_project example "$repository"/examples/*.vbp; then
     run_case example
 fi
 

@@ -1,4 +1,4 @@
-// Checks a rendered report page against the JSON it was drawn from.
+// Checks a report page against the JSON report of the same projects.
 // Loaded by the harness page that browser_test.sh writes: the page under
 // test is in two iframes (desktop and phone width), the JSON is
 // window.EXPECTED. Results go into <pre id="results"> as "ok - ..." and

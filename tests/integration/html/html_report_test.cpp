@@ -1,27 +1,49 @@
 // The HTML page of the report: escaping, the values it shows (version parts,
-// ratios, table cells, totals), the bars of its charts and the errors in
-// place, on the two JSON fixtures beside this file and on small reports.
+// ratios, table cells, totals), the bars of its charts, the errors in place
+// and its labels, on the reports of fixture projects (the hostile project
+// beside this file, the shared fixtures, the example, the directory tree).
 #include "cli/html_report.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/metric_table.h"
+#include "cli/report_model.h"
+#include "project/setting_table.h"
+#include "support/sha256.h"
+
+namespace larkspan::cli {
 namespace {
 
-using larkspan::cli::RenderHtmlReport;
-using larkspan::cli::detail::EscapeHtml;
-using larkspan::cli::detail::Sha256Base64;
-using nlohmann::json;
+using detail::EscapeHtml;
 
-json LoadFixture(const std::string& name) {
-    std::ifstream in(std::string(LARKSPAN_HTML_FIXTURES) + "/" + name);
-    EXPECT_TRUE(in) << name;
-    return json::parse(in);
+const std::string kRoot = LARKSPAN_SOURCE_ROOT;
+const std::string kHostile = kRoot + "/tests/integration/html/hostile_project/Hostile.vbp";
+const std::string kNormal = kRoot + "/tests/fixtures/normal/Normal.vbp";
+const std::string kEdge = kRoot + "/tests/fixtures/edge/Edge.vbp";
+const std::string kExample = kRoot + "/examples/Inventory.vbp";
+const std::string kAlpha = kRoot + "/tests/integration/fixtures/tree/Alpha.vbp";
+const std::string kMissing = kRoot + "/tests/integration/html/no_such_project/Missing.vbp";
+
+// The metrics of a form: each fails when its file is missing.
+std::size_t FormMetrics() {
+    std::size_t count = 0;
+    for (const auto& metric : analysis::kMetricInfo)
+        if (metric.Has(MemberKind::kForm)) ++count;
+    return count;
+}
+
+// The page of the projects, with the totals the report runner would give.
+std::string Page(const std::vector<std::string>& paths) {
+    std::vector<ProjectReport> reports;
+    ReportTotals totals;
+    for (const std::string& path : paths) {
+        reports.push_back(AnalyseProject(path));
+        totals.Add(reports.back());
+    }
+    return RenderHtmlReport(reports, totals, "1.2.3");
 }
 
 std::size_t Count(const std::string& text, const std::string& needle) {
@@ -73,8 +95,13 @@ std::string CellText(const std::string& row, const std::string& metric) {
     return Between(row, ">", "</td>", at);
 }
 
-json OneProject(json project) {
-    return json{{"larkspan", "1.0.0"}, {"projects", {project}}};
+std::vector<std::string> BarValues(const std::string& chart) {
+    std::vector<std::string> shown;
+    for (auto at = chart.find("class=\"bar-value\""); at != std::string::npos;
+         at = chart.find("class=\"bar-value\"", at + 1)) {
+        shown.push_back(Between(chart, ">", "</text>", at));
+    }
+    return shown;
 }
 
 TEST(HtmlEscape, EscapesMarkupAndRepairsBadText) {
@@ -101,7 +128,9 @@ TEST(HtmlEscape, EscapesMarkupAndRepairsBadText) {
     for (const Case& c : cases) EXPECT_EQ(EscapeHtml(c.in), c.out) << c.in;
 }
 
-TEST(HtmlEscape, Sha256MatchesKnownDigests) {
+// The test's own digest, checked against known values before it checks the
+// hashes the build wrote into the page.
+TEST(HtmlPage, TestDigestMatchesKnownValues) {
     struct Case {
         std::string in;
         std::string base64;
@@ -113,21 +142,16 @@ TEST(HtmlEscape, Sha256MatchesKnownDigests) {
          "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
         {std::string(1000, 'a'), "Qe3s5C1j6Nm/UVqbppMuHCDLyfWl0TRkWttdsblzfqM="},
     };
-    for (const Case& c : cases) EXPECT_EQ(Sha256Base64(c.in), c.base64) << c.in.size();
+    for (const Case& c : cases) EXPECT_EQ(testing::Sha256Base64(c.in), c.base64) << c.in.size();
 }
 
 TEST(HtmlPage, HostileTextShowsAsTextAndOnlyThePageScriptRuns) {
-    const std::string page = RenderHtmlReport(LoadFixture("hostile.json"));
+    const std::string page = Page({kHostile});
     const std::vector<std::string> hostile = {
-        "<script>alert(1)</script>",
-        "\"><img src=x onerror=\"window.__pwned=1\">",
-        "</style><script>window.__pwned=2</script>/Hostile.vbp",
-        "<iframe src=\"javascript:window.__pwned=3\"></iframe>",
-        "<svg onload=\"window.__pwned=4\">",
-        "</text><script>window.__pwned=5</script>",
-        "<style>body{display:none}</style>",
-        "<b>X.OCX</b>",
-        "1.0.0<b>",
+        "</script><script>window.__pwned=1</script>",
+        "<img src=x onerror=\"window.__pwned=1\">.OCX",
+        "<img src=x onerror=window.__pwned=1>",
+        "Tom & Jerry's \"Runtime\" &amp; &lt;b&gt;.dll",
     };
     for (const std::string& text : hostile) {
         EXPECT_EQ(Count(page, text), 0u) << "raw: " << text;
@@ -136,12 +160,13 @@ TEST(HtmlPage, HostileTextShowsAsTextAndOnlyThePageScriptRuns) {
     EXPECT_EQ(Count(page, "<script"), 1u);
     EXPECT_EQ(Count(page, "<style"), 1u);
     EXPECT_EQ(Count(page, "<img"), 0u);
-    EXPECT_EQ(Count(page, "<iframe"), 0u);
-    EXPECT_NE(page.find("<title>Larkspan report</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>" + EscapeHtml("</script><script>window.__pwned=1</script>") +
+                        " — Larkspan report</title>"),
+              std::string::npos);
 }
 
-TEST(HtmlPage, PolicyPinsTheInlineStyleAndScriptAndLoadsNothing) {
-    const std::string page = RenderHtmlReport(LoadFixture("normal.json"));
+TEST(HtmlPage, PolicyPinsTheEmbeddedStyleAndScriptAndLoadsNothing) {
+    const std::string page = Page({kExample});
     const std::string policy =
         Between(page, "http-equiv=\"Content-Security-Policy\" content=\"", "\"");
     const std::string script = Between(page, "<script>", "</script>");
@@ -149,9 +174,11 @@ TEST(HtmlPage, PolicyPinsTheInlineStyleAndScriptAndLoadsNothing) {
     ASSERT_FALSE(script.empty());
     ASSERT_FALSE(style.empty());
     EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
-    EXPECT_NE(policy.find("script-src 'sha256-" + Sha256Base64(script) + "'"), std::string::npos)
+    EXPECT_NE(policy.find("script-src 'sha256-" + testing::Sha256Base64(script) + "'"),
+              std::string::npos)
         << policy;
-    EXPECT_NE(policy.find("style-src 'sha256-" + Sha256Base64(style) + "'"), std::string::npos)
+    EXPECT_NE(policy.find("style-src 'sha256-" + testing::Sha256Base64(style) + "'"),
+              std::string::npos)
         << policy;
     for (const char* outside : {"http:", "https:", "//", "src=", "@import"}) {
         EXPECT_EQ(Count(page.substr(page.find("</head>")), outside), 0u) << outside;
@@ -162,231 +189,185 @@ TEST(HtmlPage, PolicyPinsTheInlineStyleAndScriptAndLoadsNothing) {
 }
 
 TEST(HtmlPage, VersionPartsShowDashForMinusOneAndErrorsInPlace) {
-    const json err13 = {{"error", 13}, {"message", "Type mismatch"}};
     struct Case {
-        json major, minor, revision;
+        std::string project;
         std::string shown;
         std::string note;  // the note under the numbers, or ""
     };
     const std::vector<Case> cases = {
-        {2, 4, 17, "2.4.17", ""},
-        {2, 4, -1, "2.4.—", ""},
-        {-1, -1, -1, "—.—.—", ""},
-        {nullptr, nullptr, nullptr, "—.—.—", ""},
-        {1, err13, 0, "1.<span class=\"err\">?</span>.0", "Minor version: error 13: Type mismatch"},
+        {kExample, "2.4.17", ""},
+        {kNormal, "1.0.3", ""},
+        {kEdge, "—.—.—", ""},
+        {kAlpha, "2.5.<span class=\"err\">?</span>", "Revision version: error 13: Type mismatch"},
     };
     for (const Case& c : cases) {
-        json settings = {{"type", "Standard Exe"}, {"title", "T"}};
-        if (!c.major.is_null()) settings["major_version"] = c.major;
-        if (!c.minor.is_null()) settings["minor_version"] = c.minor;
-        if (!c.revision.is_null()) settings["revision_version"] = c.revision;
-        const std::string card =
-            Card(RenderHtmlReport(OneProject({{"path", "a.vbp"}, {"settings", settings}})), 1);
-        EXPECT_EQ(Between(card, "<dd class=\"version\">", "</dd>"), c.shown) << c.shown;
-        EXPECT_EQ(Between(card, "<li class=\"card-note\">", "</li>"), c.note) << c.shown;
+        const std::string card = Card(Page({c.project}), 1);
+        EXPECT_EQ(Between(card, "<dd class=\"version\">", "</dd>"), c.shown) << c.project;
+        EXPECT_EQ(Between(card, "<li class=\"card-note\">", "</li>"), c.note) << c.project;
     }
 }
 
 TEST(HtmlPage, CardsShowCountsLinesAndRatiosOverCompleteMembers) {
-    const std::string page = RenderHtmlReport(LoadFixture("hostile.json"));
+    const std::string page = Page({kHostile, kMissing});
     const std::string card = Card(page, 1);
-    // Lines: 120 + 640 + 30 (the missing form adds nothing). Ratios over the
-    // two forms with all three numbers: comments 80 / 760, blanks 59 / 760.
-    EXPECT_EQ(Between(card, "<dd class=\"total-lines\">", "</dd>"), "790");
-    EXPECT_EQ(Between(card, "<dd class=\"comment-ratio\">", "</dd>"), "10.5%");
-    EXPECT_EQ(Between(card, "<dd class=\"blank-ratio\">", "</dd>"), "7.8%");
+    // Lines: 6 + 3 (forms) + 4 (class) + 5 (user control); the missing form
+    // and the module cut short inside its header add nothing. Comments 2,
+    // blanks 1 of those 18.
+    EXPECT_EQ(Between(card, "<dd class=\"total-lines\">", "</dd>"), "18");
+    EXPECT_EQ(Between(card, "<dd class=\"comment-ratio\">", "</dd>"), "11.1%");
+    EXPECT_EQ(Between(card, "<dd class=\"blank-ratio\">", "</dd>"), "5.6%");
     EXPECT_EQ(Between(card, "data-kind=\"forms\"><span class=\"count\">", "</span>"), "3");
-    EXPECT_EQ(Between(card, "data-kind=\"classes\"><span class=\"count err\">", "</span>"), "⚠");
-    EXPECT_NE(card.find("<li class=\"card-note\">Classes: error 53: File not found</li>"),
-              std::string::npos);
     EXPECT_NE(card.find("<span class=\"badge\">Standard Exe</span>"), std::string::npos);
-    EXPECT_NE(card.find("20 errors"), std::string::npos);
+    // Every metric of the missing form, four line metrics of the module.
+    EXPECT_NE(card.find(std::to_string(FormMetrics() + 4) + " errors"), std::string::npos);
 
     const std::string failed = Card(page, 2);
     EXPECT_NE(failed.find("<p class=\"card-error\">error 53: File not found</p>"),
               std::string::npos);
-    EXPECT_NE(failed.find("legacy/Missing.vbp"), std::string::npos);
+    EXPECT_NE(failed.find("Missing.vbp"), std::string::npos);
     EXPECT_NE(page.find("<article class=\"card card-failed\" data-project=\"2\""),
               std::string::npos);
-
-    const std::string normal = RenderHtmlReport(LoadFixture("normal.json"));
-    EXPECT_EQ(Between(Card(normal, 1), "<dd class=\"total-lines\">", "</dd>"), "2,933");
-    EXPECT_EQ(Between(Card(normal, 1), "<dd class=\"comment-ratio\">", "</dd>"), "9.9%");
-    EXPECT_NE(Card(normal, 1).find("No errors"), std::string::npos);
+    EXPECT_NE(Card(Page({kNormal}), 1).find("No errors"), std::string::npos);
 }
 
 TEST(HtmlPage, LinesChartHasOneBarPerNumberLargestFirstAndMarksErrors) {
-    struct Case {
-        const char* fixture;
-        int project;
-        std::vector<std::string> values;  // the bar labels, in order
-        int error_labels;
-    };
-    const std::vector<Case> cases = {
-        {"normal.json", 1, {"1,287", "528", "412", "236", "174", "143", "95", "58"}, 0},
-        {"normal.json", 2, {"802", "311", "266", "77"}, 0},
-        {"hostile.json", 1, {"640", "120", "30"}, 1},
-        {"hostile.json", 3, {"88"}, 1},
-    };
-    for (const Case& c : cases) {
-        const std::string chart =
-            Chart(RenderHtmlReport(LoadFixture(c.fixture)), c.project, "lines");
-        ASSERT_FALSE(chart.empty()) << c.fixture << " " << c.project;
-        EXPECT_EQ(Count(chart, "<rect class=\"bar "), c.values.size()) << c.fixture;
-        std::vector<std::string> shown;
-        for (auto at = chart.find("class=\"bar-value\""); at != std::string::npos;
-             at = chart.find("class=\"bar-value\"", at + 1)) {
-            shown.push_back(Between(chart, ">", "</text>", at));
-        }
-        EXPECT_EQ(shown, c.values) << c.fixture << " " << c.project;
-        EXPECT_EQ(Count(chart, "class=\"bar-error\""), static_cast<std::size_t>(c.error_labels));
-        EXPECT_EQ(Count(chart, "label label-error"), static_cast<std::size_t>(c.error_labels));
-    }
-    const std::string hostile = Chart(RenderHtmlReport(LoadFixture("hostile.json")), 1, "lines");
-    const std::string missing = Between(hostile, "data-key=\"forms:E1\">", "</g>");
+    const std::string chart = Chart(Page({kHostile}), 1, "lines");
+    ASSERT_FALSE(chart.empty());
+    EXPECT_EQ(Count(chart, "<rect class=\"bar "), 4u);
+    EXPECT_EQ(BarValues(chart), (std::vector<std::string>{"6", "5", "4", "3"}));
+    // The missing form and the module cut short: an error label each.
+    EXPECT_EQ(Count(chart, "class=\"bar-error\""), 2u);
+    EXPECT_EQ(Count(chart, "label label-error"), 2u);
+    const std::string missing = Between(chart, "data-key=\"forms:E2\">", "</g>");
     EXPECT_EQ(Count(missing, "<rect class=\"bar"), 0u);
     EXPECT_NE(missing.find("error 53: File not found</text>"), std::string::npos);
-    EXPECT_NE(missing.find("⚠ forms\\frmGone.frm"), std::string::npos);  // the declared name failed
+    // The declared name failed too: the label is the member's name.
+    EXPECT_NE(missing.find("⚠ " + EscapeHtml("forms\\</script>")), std::string::npos);
 }
 
 TEST(HtmlPage, FormChartDrawsControlsAndMenusWithErrorsInPlace) {
-    const std::string chart = Chart(RenderHtmlReport(LoadFixture("hostile.json")), 1, "controls");
-    EXPECT_EQ(Count(chart, "<rect class=\"bar s0\""), 1u);  // controls: 12; E3 overflowed
-    EXPECT_EQ(Count(chart, "<rect class=\"bar s2\""), 2u);  // menus: 3 and 8
-    EXPECT_NE(chart.find("Controls: error 6: Overflow"), std::string::npos);
+    const std::string chart = Chart(Page({kHostile}), 1, "controls");
+    EXPECT_EQ(Count(chart, "<rect class=\"bar s0\""), 2u);  // controls of E1 and E3
+    EXPECT_EQ(Count(chart, "<rect class=\"bar s2\""), 2u);  // menus of E1 and E3
     // The missing form: both series failed alike, said once.
-    const std::string gone = Between(chart, "data-key=\"forms:E1\">", "</g>");
+    const std::string gone = Between(chart, "data-key=\"forms:E2\">", "</g>");
     EXPECT_EQ(Count(gone, "class=\"bar-error\""), 1u);
     EXPECT_NE(gone.find(">error 53: File not found</text>"), std::string::npos);
     // No forms, no form chart.
-    EXPECT_EQ(Chart(RenderHtmlReport(LoadFixture("normal.json")), 2, "controls"), "");
+    EXPECT_EQ(
+        Chart(Page({kRoot + "/tests/integration/fixtures/tree/nested/Beta.vbp"}), 1, "controls"),
+        "");
 }
 
 TEST(HtmlPage, MemberTablesHoldTheReportValuesAndSortKeys) {
-    const std::string normal = RenderHtmlReport(LoadFixture("normal.json"));
-    const std::string forms = Table(normal, 1, "forms");
-    const std::string orders = Row(forms, "E2");
-    EXPECT_EQ(CellText(orders, "name"), "forms\\frmOrders.frm");
-    EXPECT_EQ(CellText(orders, "declared_name"), "frmOrders");
-    EXPECT_EQ(CellText(orders, "total_lines"), "1,287");
-    EXPECT_NE(orders.find("data-metric=\"total_lines\" data-sort=\"1287\""), std::string::npos);
-    EXPECT_EQ(CellText(orders, "controls"), "64");
-    EXPECT_EQ(CellText(orders, "components"), "MSCOMCTL.OCX");
-    EXPECT_EQ(CellText(Row(forms, "E3"), "components"), "—");
-    EXPECT_EQ(Count(forms, "<tr data-key="), 3u);
+    const std::string normal = Page({kNormal});
+    const std::string main_form = Row(Table(normal, 1, "forms"), "E1");
+    EXPECT_EQ(CellText(main_form, "name"), "Forms\\frmMain.frm");
+    EXPECT_EQ(CellText(main_form, "declared_name"), "frmMain");
+    EXPECT_EQ(CellText(main_form, "components"), "MSCOMCTL.OCX, COMDLG32.OCX");
+    EXPECT_EQ(CellText(Row(Table(normal, 1, "forms"), "E2"), "components"), "—");
     // Columns follow the kind: modules have no Types, Events or properties.
     const std::string modules = Table(normal, 1, "modules");
     for (const char* absent : {"types", "events", "property_gets", "controls"}) {
         EXPECT_EQ(CellText(Row(modules, "E1"), absent), "<no cell>") << absent;
     }
-    EXPECT_EQ(CellText(Row(Table(normal, 1, "classes"), "E1"), "property_gets"), "8");
 
-    const std::string hostile = RenderHtmlReport(LoadFixture("hostile.json"));
-    const std::string hostile_forms = Table(hostile, 1, "forms");
-    EXPECT_EQ(CellText(Row(hostile_forms, "E3"), "controls"), "error 6: Overflow");
-    EXPECT_NE(
-        Row(hostile_forms, "E3").find("<td class=\"num cell-error\" data-metric=\"controls\">"),
-        std::string::npos);  // no sort key: errors stay last
-    // Every metric of E1 failed alike: one cell across the metrics.
-    const std::string gone = Row(hostile_forms, "E1");
+    const std::string hostile = Page({kHostile});
+    // Every metric of the missing form failed alike: one cell across.
+    const std::string gone = Row(Table(hostile, 1, "forms"), "E2");
     EXPECT_EQ(CellText(gone, "*"), "error 53: File not found");
     EXPECT_EQ(Count(gone, "<td"), 3u);
-    EXPECT_EQ(CellText(Row(Table(hostile, 1, "modules"), "E1"), "comment_lines"),
-              "error 62: Input past end of file");
-    const std::string locked = Row(Table(hostile, 3, "user_controls"), "E2");
-    EXPECT_EQ(CellText(locked, "*"), "error 70: Permission denied");
-    EXPECT_NE(Section(hostile, 1).find("<p class=\"block-error\">error 53: File not found</p>"),
-              std::string::npos);  // the classes collection
+    const std::string module = Row(Table(hostile, 1, "modules"), "E1");
+    EXPECT_EQ(CellText(module, "comment_lines"), "error 62: Input past end of file");
+    EXPECT_NE(module.find("<td class=\"num cell-error\" data-metric=\"total_lines\">"),
+              std::string::npos);  // no sort key: errors stay last
+    EXPECT_NE(module.find("data-metric=\"public_procedures\" data-sort=\"0\""), std::string::npos);
 }
 
 TEST(HtmlPage, TotalsRowSumsNumbersAndCountsErrors) {
-    const std::string forms = Table(RenderHtmlReport(LoadFixture("hostile.json")), 1, "forms");
+    const std::string forms = Table(Page({kHostile}), 1, "forms");
     const std::string totals = Between(forms, "<tfoot>", "</tfoot>");
-    EXPECT_EQ(CellText(totals, "total_lines"), "760");
-    EXPECT_EQ(CellText(totals, "controls"), "12");
-    EXPECT_EQ(CellText(totals, "menus"), "11");
-    EXPECT_NE(totals.find("3 forms <span class=\"err\">(15 errors left out)</span>"),
+    EXPECT_EQ(CellText(totals, "total_lines"), "9");
+    EXPECT_EQ(CellText(totals, "controls"), "2");
+    EXPECT_EQ(CellText(totals, "menus"), "1");
+    EXPECT_NE(totals.find("3 forms <span class=\"err\">(" + std::to_string(FormMetrics()) +
+                          " errors left out)</span>"),
               std::string::npos)
         << totals;
 }
 
 TEST(HtmlPage, SettingsAndListsShowValuesAbsenceAndErrors) {
-    const std::string section = Section(RenderHtmlReport(LoadFixture("hostile.json")), 1);
+    const std::string section = Section(Page({kAlpha}), 1);
     const auto setting = [&](const std::string& key) {
         return Between(section, "<tr data-setting=\"" + key + "\">", "</tr>");
     };
-    EXPECT_NE(setting("minor_version").find("<td class=\"na\" title=\"not set\">—</td>"),
+    EXPECT_NE(setting("optimization_type").find("<td class=\"na\" title=\"not set\">—</td>"),
               std::string::npos);
-    EXPECT_NE(setting("optimization_type").find(">error 6: Overflow</td>"), std::string::npos);
+    EXPECT_NE(setting("revision_version").find(">error 13: Type mismatch</td>"), std::string::npos);
     EXPECT_NE(setting("compilation_type").find(">0</td>"), std::string::npos);
     EXPECT_NE(setting("help_file").find(">—</td>"), std::string::npos);
-    EXPECT_NE(Between(section, "data-list=\"objects\">", "</div>")
-                  .find("error 5: Invalid procedure call or argument"),
+    EXPECT_NE(Between(section, "data-list=\"references\">", "</div>").find("<li>stdole2.tlb</li>"),
               std::string::npos);
-    EXPECT_NE(Between(section, "data-list=\"references\">", "</div>")
-                  .find("<li>C:\\Windows\\System32\\stdole2.tlb</li>"),
-              std::string::npos);
+}
+
+// Text and page say the same thing: every heading and setting label is the
+// tables'.
+TEST(HtmlPage, LabelsAreTheTablesLabels) {
+    const std::string page = Page({kNormal});
+    for (const auto& metric : analysis::kMetricInfo)
+        EXPECT_NE(page.find("<button type=\"button\">" + EscapeHtml(metric.heading) + "</button>"),
+                  std::string::npos)
+            << metric.key;
+    for (const auto& row : project::kSettings)
+        EXPECT_NE(page.find("<tr data-setting=\"" + std::string(row.key) + "\"><th scope=\"row\">" +
+                            EscapeHtml(row.label) + "</th>"),
+                  std::string::npos)
+            << row.key;
+}
+
+TEST(HtmlPage, SummaryShowsTheTotalsItIsGiven) {
+    const std::vector<ProjectReport> reports = {AnalyseProject(kNormal)};
+    ReportTotals totals;
+    totals.Add(reports.front());
+    ASSERT_EQ(totals.errors, 0u);
+    totals.errors = 7;  // as a run whose warnings counted
+    totals.members = 1234;
+    const std::string summary =
+        Between(RenderHtmlReport(reports, totals, "1.2.3"), "<ul class=\"summary\">", "</ul>");
+    EXPECT_NE(summary.find("<b class=\"err\">7</b> errors"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("<b>1,234</b> members"), std::string::npos) << summary;
 }
 
 TEST(HtmlPage, PortfolioOnlyForSeveralProjects) {
-    const json report = LoadFixture("normal.json");
-    const std::string two = RenderHtmlReport(report);
+    const std::string two = Page({kExample, kNormal});
     EXPECT_NE(two.find("id=\"portfolio\""), std::string::npos);
     const std::string largest = Between(two, "data-chart=\"largest\"", "</figure>");
-    EXPECT_LT(largest.find("Inventory Manager"), largest.find("Billing Core"));
-    const std::string least = Between(two, "data-chart=\"least-commented\"", "</figure>");
-    EXPECT_LT(least.find("Billing Core"), least.find("Inventory Manager"));  // 5.1% < 9.9%
+    EXPECT_LT(largest.find("Inventory"), largest.find("Normal"));
     EXPECT_NE(Between(two, "data-chart=\"most-errors\"", "</figure>").find("No errors"),
               std::string::npos);
 
-    const std::string one = RenderHtmlReport(OneProject(report["projects"][0]));
+    const std::string one = Page({kNormal});
     EXPECT_EQ(one.find("id=\"portfolio\""), std::string::npos);
-    EXPECT_NE(one.find("<title>Inventory Manager — Larkspan report</title>"), std::string::npos);
+    EXPECT_NE(one.find("<title>Normal — Larkspan report</title>"), std::string::npos);
 
-    const std::string errors = Between(RenderHtmlReport(LoadFixture("hostile.json")),
-                                       "data-chart=\"most-errors\"", "</figure>");
-    EXPECT_EQ(Count(errors, "<rect class=\"bar "), 3u);
+    const std::string errors =
+        Between(Page({kHostile, kNormal, kAlpha}), "data-chart=\"most-errors\"", "</figure>");
+    EXPECT_EQ(Count(errors, "<rect class=\"bar "), 2u);  // the hostile project and Alpha
 }
 
-TEST(HtmlPage, AnyShapeOfJsonRendersAWholePage) {
-    struct Case {
-        json report;
-        std::size_t cards;
-    };
-    const json err = {{"error", 53}, {"message", "File not found"}};
-    const std::vector<Case> cases = {
-        {nullptr, 0},
-        {json::array({1, 2}), 0},
-        {{{"projects", 5}}, 0},
-        {{{"projects", json::array()}}, 0},
-        {{{"projects", {5, nullptr, "x"}}}, 3},
-        {{{"projects", {{{"path", 7}, {"settings", err}, {"forms", "x"}, {"classes", err}}}}}, 1},
-        {{{"projects",
-           {{{"forms", {5, {{"metrics", 3}}, {{"key", "E1"}, {"metrics", err}}, err}},
-             {"modules",
-              {{{"key", "E1"},
-                {"metrics",
-                 {{"total_lines", -4},
-                  {"comment_lines", 9},
-                  {"blank_lines", 1.5},
-                  {"variables", true}}}}}}}}}},
-         1},
-        {{{"projects",
-           {{{"modules",
-              {{{"key", "E1"},
-                {"metrics", {{"total_lines", 9223372036854775807LL}, {"comment_lines", 1}}}},
-               {{"key", "E2"},
-                {"metrics",
-                 {{"total_lines", 9223372036854775807LL},
-                  {"comment_lines", 18446744073709551615ULL}}}}}}}}}},
-         1},
-    };
-    for (const Case& c : cases) {
-        std::string page;
-        ASSERT_NO_THROW(page = RenderHtmlReport(c.report)) << c.report.dump();
-        EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8) << c.report.dump();
-        EXPECT_EQ(Count(page, "<article class=\"card"), c.cards) << c.report.dump();
+TEST(HtmlPage, EveryKindOfReportRendersAWholePage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {kMissing},
+        {kEdge},
+        {kRoot + "/tests/fixtures/nomembers/NoMembers.vbp"},
+        {kRoot + "/tests/fixtures/paths/Paths.vbp", kHostile, kMissing}};
+    for (const auto& paths : cases) {
+        const std::string page = Page(paths);
+        EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
+        EXPECT_EQ(Count(page, "<article class=\"card"), paths.size());
     }
 }
 
 }  // namespace
+}  // namespace larkspan::cli
