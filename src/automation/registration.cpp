@@ -112,8 +112,4 @@ void UnregisterServer() {
     UnregisterServer(store);
 }
 
-std::string BuiltServerPath() {
-    return LARKSPAN_AUTOMATION_SERVER_PATH;
-}
-
 }  // namespace larkspan::automation

@@ -29,8 +29,4 @@ void RegisterServer(std::string_view server_path, platform::RegistryStore& store
 void UnregisterServer();
 void UnregisterServer(platform::RegistryStore& store);
 
-// The server library built with this program (its path in the build tree
-// or, once installed, in the library folder).
-std::string BuiltServerPath();
-
 }  // namespace larkspan::automation

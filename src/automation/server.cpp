@@ -10,8 +10,13 @@
 #include "platform/oleaut/module_path.h"
 #include "platform/oleaut/oleaut.h"
 
-#ifdef LARKSPAN_HAVE_UI
+#if defined(LARKSPAN_HAVE_UI)
 #include "ui/about_dialog.h"
+#elif defined(LARKSPAN_ABOUT_MODULE_INSTALLED)
+#include <filesystem>
+
+#include "platform/about_module.h"
+#include "platform/module_loader.h"
 #endif
 
 namespace larkspan::automation {
@@ -19,12 +24,22 @@ namespace {
 
 std::atomic<LONG> factory_locks{0};
 
-// The About dialog is shown by the user-interface library when it is built
-// into the server.
+const char module_anchor = 0;  // any object of the library: its address names the file
+
+// The About dialog: the user-interface library when it is built into the
+// server (Windows), else the About module found from the server's folder.
 void InstallFronts() {
-#ifdef LARKSPAN_HAVE_UI
+#if defined(LARKSPAN_HAVE_UI)
     static std::once_flag installed;
     std::call_once(installed, [] { ui::InstallAboutDialog(); });
+#elif defined(LARKSPAN_ABOUT_MODULE_INSTALLED)
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        const std::string folder =
+            std::filesystem::path(platform::ModulePathOf(&module_anchor)).parent_path().string();
+        platform::UseAboutModule(platform::LocatePart(
+            folder, {LARKSPAN_ABOUT_MODULE_INSTALLED, LARKSPAN_ABOUT_MODULE_BUILT}));
+    });
 #endif
 }
 
@@ -77,9 +92,6 @@ ClassFactory factories[kClassCount] = {
     ClassFactory(ClassId::kProjectModule),  ClassFactory(ClassId::kControlCollection),
     ClassFactory(ClassId::kProjectControl),
 };
-
-// Any object of the library: its address names the library's file.
-const char module_anchor = 0;
 
 }  // namespace
 }  // namespace larkspan::automation

@@ -1,6 +1,6 @@
 // The About module (see about_module.h): the dialog of the ui library behind
 // one C entry point.
-#include "cli/about_module.h"
+#include "platform/about_module.h"
 
 #include <cstdio>
 #include <exception>
@@ -13,18 +13,19 @@
 
 namespace {
 
-void Fill(larkspan::cli::AboutFailure& failure, int number, const std::string& source,
+void Fill(larkspan::platform::AboutFailure& failure, int number, const std::string& source,
           const std::string& description) {
     failure.number = number;
     std::snprintf(failure.source, sizeof failure.source, "%s", source.c_str());
     std::snprintf(failure.description, sizeof failure.description, "%s", description.c_str());
 }
 
-static_assert(std::is_same_v<decltype(&larkspan_about_show), larkspan::cli::AboutShowFunction>);
+static_assert(
+    std::is_same_v<decltype(&larkspan_about_show), larkspan::platform::AboutShowFunction>);
 
 }  // namespace
 
-extern "C" int larkspan_about_show(larkspan::cli::AboutFailure* failure) {
+extern "C" int larkspan_about_show(larkspan::platform::AboutFailure* failure) {
     try {
         larkspan::ui::ShowAboutDialog();
         return 0;

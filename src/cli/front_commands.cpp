@@ -4,11 +4,10 @@
 #include "cli/text_report.h"
 #include "larkspan/error.h"
 #include "larkspan/project.h"
+#include "platform/module_loader.h"
 
 #if defined(LARKSPAN_HAVE_UI)
-#include "cli/about_module.h"
-#include "platform/dialog_host.h"
-#include "platform/module_loader.h"
+#include "platform/about_module.h"
 #endif
 #if defined(LARKSPAN_HAVE_AUTOMATION)
 #include "automation/registration.h"
@@ -17,34 +16,22 @@
 
 namespace larkspan::cli {
 
+// The parts the program loads are found from its own folder: where they are
+// installed (LARKSPAN_*_INSTALLED), else where the build put them
+// (LARKSPAN_*_BUILT), so the installed program uses the installed parts.
 #if defined(LARKSPAN_HAVE_UI)
 namespace {
-
-// Makes the module's dialog the one ProjectBasics::About shows. Throws
-// error 68 when the module, beside the program, cannot be loaded.
-void InstallAboutModule() {
-    const std::string folder = platform::ProgramDirectory();
-    std::string failure = "the program's folder is not known";
-    const auto show = folder.empty()
-                          ? nullptr
-                          : reinterpret_cast<AboutShowFunction>(platform::LoadModuleFunction(
-                                folder + "/" + LARKSPAN_ABOUT_MODULE, kAboutShowSymbol, failure));
-    if (show == nullptr)
-        throw Error(platform::kDeviceUnavailable, std::string(kPlatformErrorSource),
-                    "Device unavailable (the About dialog cannot be loaded: " + failure + ")");
-    platform::SetAboutDialogHandler([show] {
-        AboutFailure failure;
-        if (show(&failure) != 0) throw Error(failure.number, failure.source, failure.description);
-    });
+std::string AboutModulePath() {
+    return platform::LocatePart(platform::ProgramDirectory(),
+                                {LARKSPAN_ABOUT_MODULE_INSTALLED, LARKSPAN_ABOUT_MODULE_BUILT});
 }
-
 }  // namespace
 #endif
 
 RunResult RunAboutCommand(std::ostream& err) {
 #if defined(LARKSPAN_HAVE_UI)
     try {
-        InstallAboutModule();
+        platform::UseAboutModule(AboutModulePath());
         ProjectBasics().About();
         return RunResult::kClean;
     } catch (const Error& error) {
@@ -59,7 +46,9 @@ RunResult RunAboutCommand(std::ostream& err) {
 
 RunResult RunRegistrationCommand(bool register_server, std::ostream& out, std::ostream& err) {
 #if defined(LARKSPAN_HAVE_AUTOMATION)
-    const std::string server = automation::BuiltServerPath();
+    const std::string server = platform::LocatePart(
+        platform::ProgramDirectory(),
+        {LARKSPAN_AUTOMATION_SERVER_INSTALLED, LARKSPAN_AUTOMATION_SERVER_BUILT});
     try {
         const std::string store = platform::RegistryStore().FilePath();
         if (register_server) {

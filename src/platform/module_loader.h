@@ -9,7 +9,9 @@
 //   auto show = reinterpret_cast<int (*)(Failure*)>(entry);
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace larkspan::platform {
 
@@ -19,6 +21,13 @@ using ModuleFunction = void (*)();
 // The folder of the running program's file, links resolved; "" when the
 // system cannot tell.
 std::string ProgramDirectory();
+
+// A part of the program found from a folder: the first of places (paths
+// relative to folder: where the part is installed, then where it is built)
+// that names an existing file, in normal form; the first place when none
+// does, so that a message names where the part belongs; "" for an unknown
+// folder ("").
+std::string LocatePart(std::string_view folder, std::initializer_list<std::string_view> places);
 
 // Loads the module at path (once; it stays loaded until the process ends)
 // and returns its function named symbol. nullptr, with the system's reason
