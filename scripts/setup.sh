@@ -4,19 +4,21 @@
 # command to run instead of installing.
 set -euo pipefail
 
+# What the program needs to build (make demo).
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  python3-dev python3-pybind11 python3-pytest
 )
-# Optional groups, asked for by name: scripts/setup.sh ui html fuzz
+# Groups, asked for by name: scripts/setup.sh tests ui html fuzz package
+# (tests: the test suites, the benchmarks and the Python module of the dev build)
 for group in "$@"; do
   case "$group" in
+    tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3-dev python3-pybind11 python3-pytest) ;;
     ui) packages+=(libfltk1.3-dev libfontconfig-dev xvfb xauth xdotool x11-utils fonts-liberation imagemagick) ;;
     html) packages+=(chromium) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(cloc hyperfine) ;;
+    package) packages+=(dpkg-dev file) ;;
     *) echo "setup: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
