@@ -52,14 +52,31 @@ larkspan_part_places(larkspan_automation LARKSPAN_ABOUT_MODULE larkspan_automati
                      larkspan_about_module ${LARKSPAN_ABOUT_MODULE_DIR})
 
 # --- The library -------------------------------------------------------------
-# liblarkspan.so.1 and liblarkspan.a hold the objects of the core and the
-# platform layer below it: the object model of include/larkspan/.
-set(larkspan_library_objects)
-foreach(layer larkspan_platform larkspan_core)
-  if(TARGET ${layer})
-    list(APPEND larkspan_library_objects $<TARGET_OBJECTS:${layer}>)
+# liblarkspan.so.1 and liblarkspan.a hold the objects of the core and of the
+# layers below it: the object model of include/larkspan/.
+#
+# larkspan_collect_objects(TARGET OUT) appends to OUT the object files of
+# TARGET, of the object libraries it embeds and of the libraries of this
+# project it links, each once.
+function(larkspan_collect_objects target out)
+  set(objects ${${out}})
+  if("$<TARGET_OBJECTS:${target}>" IN_LIST objects)
+    return()
   endif()
-endforeach()
+  list(APPEND objects "$<TARGET_OBJECTS:${target}>")
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(item IN LISTS sources links)
+    if(item MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+      larkspan_collect_objects(${CMAKE_MATCH_1} objects)
+    elseif(item MATCHES "^larkspan_" AND TARGET ${item})
+      larkspan_collect_objects(${item} objects)
+    endif()
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+set(larkspan_library_objects)
+larkspan_collect_objects(larkspan_core larkspan_library_objects)
 add_library(larkspan_shared SHARED ${larkspan_library_objects})
 add_library(larkspan_static STATIC ${larkspan_library_objects})
 add_library(Larkspan::larkspan_static ALIAS larkspan_static)

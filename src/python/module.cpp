@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/json_report.h"
 #include "cli/project_sources.h"
 #include "cli/report_model.h"
 #include "cli/report_runner.h"
@@ -69,16 +70,20 @@ py::dict Report(const py::object& paths, const std::optional<unsigned>& jobs,
 
     CollectingPrinter printer;
     cli::SourceList sources;
+    std::vector<nlohmann::ordered_json> documents;
     {
         py::gil_scoped_release scanning;
         sources = cli::CollectProjects(arguments, workers);
         NoOutput output;
         cli::RunReport(sources.projects, workers, printer, output);
+        documents.reserve(printer.reports.size());
+        for (const cli::ProjectReport& report : printer.reports)
+            documents.push_back(cli::ProjectJson<nlohmann::ordered_json>(report));
     }
     for (const std::string& warning : sources.warnings)
         if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0)
             throw py::error_already_set();
-    return ReportDict(printer.reports);
+    return ReportDict(documents);
 }
 
 }  // namespace

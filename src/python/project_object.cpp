@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
-#include "python/errors.h"
+#include "cli/json_report.h"
+#include "cli/report_model.h"
 #include "python/report_dict.h"
 
 namespace py = pybind11;
@@ -13,51 +15,58 @@ namespace py = pybind11;
 namespace larkspan::python {
 namespace {
 
+// A member: its kind and its entry of the report, whose keys are its
+// attributes.
 struct MemberObject {
     py::str kind;  // "form", "class", "module", "user_control"
-    py::str key;   // "E1", "E2", ... in collection order
-    py::str name;  // the member's file as the project names it
-    py::dict metrics;
+    py::dict entry;
 };
 
-// A value of the project, or the error reading it raised (raised again on
-// every access).
+// Throws the error of a value of the project that failed.
 template <class T>
-const T& ValueOrRaise(const Outcome<T>& outcome) {
+void RaiseIfFailed(const Outcome<T>& outcome) {
     if (const auto* error = std::get_if<Error>(&outcome)) throw *error;
-    return std::get<T>(outcome);
+}
+
+py::list CopyOf(const py::handle& list) {
+    return py::reinterpret_steal<py::list>(PySequence_List(list.ptr()));
 }
 
 class ProjectObject {
   public:
-    explicit ProjectObject(cli::ProjectReport report) : report_(std::move(report)) {
+    ProjectObject(cli::ProjectReport report, const nlohmann::ordered_json& document)
+        : report_(std::move(report)), document_(PythonValue(document)) {
         for (std::size_t i = 0; i < report_.collections.size(); ++i) {
             const cli::CollectionReport& collection = report_.collections[i];
             if (std::holds_alternative<Error>(collection.members)) continue;
-            py::list list;
-            for (const cli::MemberReport& member :
-                 std::get<std::vector<cli::MemberReport>>(collection.members))
-                list.append(MemberObject{Text(cli::KindKey(collection.kind)), Text(member.key),
-                                         Text(member.name), MetricsDict(member.metrics)});
-            members_[i] = std::move(list);
+            const py::str kind = Text(cli::KindKey(collection.kind));
+            for (const py::handle entry : document_[Text(cli::CollectionKey(collection.kind))])
+                members_[i].append(MemberObject{kind, py::reinterpret_borrow<py::dict>(entry)});
         }
     }
 
     const std::string& Path() const { return report_.path; }
-    py::list Objects() const { return TextList(ValueOrRaise(report_.objects)); }
-    py::list References() const { return TextList(ValueOrRaise(report_.references)); }
 
+    // A list of the project, a new one at each access.
+    template <class T>
+    py::list List(const Outcome<T>& outcome, const char* key) const {
+        RaiseIfFailed(outcome);
+        return CopyOf(document_[key]);
+    }
+    py::list Objects() const { return List(report_.objects, "objects"); }
+    py::list References() const { return List(report_.references, "references"); }
+    py::list ControlTypes() const { return List(report_.control_types, "control_types"); }
     py::list Members(std::size_t collection) const {
-        ValueOrRaise(report_.collections[collection].members);
-        return py::reinterpret_steal<py::list>(PySequence_List(members_[collection].ptr()));
+        RaiseIfFailed(report_.collections[collection].members);
+        return CopyOf(members_[collection]);
     }
 
     // A setting by its report key; nullopt for a name that is none.
     std::optional<py::object> Setting(const std::string& key) const {
         for (const cli::Setting& setting : report_.settings) {
             if (setting.key != key) continue;
-            if (const auto* error = std::get_if<Error>(&setting.value)) throw *error;
-            return SettingValueObject(setting);
+            RaiseIfFailed(setting.value);
+            return py::object(document_["settings"][Text(key)]);
         }
         return std::nullopt;
     }
@@ -70,32 +79,53 @@ class ProjectObject {
 
   private:
     cli::ProjectReport report_;
+    py::dict document_;  // the project as the report shows it
     std::array<py::list, 4> members_;
 };
 
 std::unique_ptr<ProjectObject> OpenProject(const py::object& path) {
     const std::string text = PathText(path);
     cli::ProjectReport report;
+    nlohmann::ordered_json document;
     {
         py::gil_scoped_release scanning;
         report = cli::AnalyseProject(text);
+        if (!report.open_error) document = cli::ProjectJson<nlohmann::ordered_json>(report);
     }
     if (report.open_error) throw *report.open_error;
-    return std::make_unique<ProjectObject>(std::move(report));
+    return std::make_unique<ProjectObject>(std::move(report), document);
+}
+
+// dir() of an object with extra attribute names.
+py::list DirWith(const py::object& self, const py::iterable& names) {
+    py::list all = py::module_::import("builtins").attr("object").attr("__dir__")(self);
+    for (const py::handle name : names) all.append(name);
+    return all;
+}
+
+[[noreturn]] void NoAttribute(const char* type, const std::string& name) {
+    throw py::attribute_error(std::string(type) + " has no attribute '" + name + "'");
 }
 
 }  // namespace
 
 void RegisterProjectTypes(py::module_& module) {
-    py::class_<MemberObject>(module, "Member", "A form, class, module or user control.")
+    py::class_<MemberObject>(module, "Member",
+                             "A form, class, module or user control: kind, and the entries "
+                             "the report gives it (key, name, metrics, ...) as attributes.")
         .def_readonly("kind", &MemberObject::kind)
-        .def_readonly("key", &MemberObject::key)
-        .def_readonly("name", &MemberObject::name)
-        .def_readonly("metrics", &MemberObject::metrics,
-                      "The report's metrics of this kind of member, by key.")
-        .def("__repr__", [](const MemberObject& member) {
+        .def("__getattr__",
+             [](const MemberObject& self, const std::string& name) -> py::object {
+                 if (!self.entry.contains(name)) NoAttribute("larkspan.Member", name);
+                 return self.entry[Text(name)];
+             })
+        .def("__dir__",
+             [](const py::object& self) {
+                 return DirWith(self, self.cast<const MemberObject&>().entry);
+             })
+        .def("__repr__", [](const MemberObject& self) {
             return py::str("<larkspan.Member {} {} {!r}>")
-                .format(member.kind, member.key, member.name);
+                .format(self.kind, self.entry["key"], self.entry["name"]);
         });
 
     py::class_<ProjectObject> project(module, "Project",
@@ -105,18 +135,15 @@ void RegisterProjectTypes(py::module_& module) {
         .def_property_readonly("path", &ProjectObject::Path)
         .def_property_readonly("objects", &ProjectObject::Objects)
         .def_property_readonly("references", &ProjectObject::References)
+        .def_property_readonly("control_types", &ProjectObject::ControlTypes)
         .def("__getattr__",
              [](const ProjectObject& self, const std::string& name) {
                  if (auto value = self.Setting(name)) return *value;
-                 throw py::attribute_error("larkspan.Project has no attribute '" + name + "'");
+                 NoAttribute("larkspan.Project", name);
              })
         .def("__dir__",
              [](const py::object& self) {
-                 py::list names =
-                     py::module_::import("builtins").attr("object").attr("__dir__")(self);
-                 for (const py::handle key : self.cast<const ProjectObject&>().SettingKeys())
-                     names.append(key);
-                 return names;
+                 return DirWith(self, self.cast<const ProjectObject&>().SettingKeys());
              })
         .def("__repr__", [](const ProjectObject& self) {
             return py::str("<larkspan.Project {!r}>").format(Text(self.Path()));

@@ -1,6 +1,7 @@
 // larkspan.Project and larkspan.Member: one project read at construction
 // (settings, lists, every member's metrics), its settings as attributes
-// named by the report's keys.
+// named by the report's keys, each member with the entries the report gives
+// it (key, name, metrics, procedures, ...).
 //
 //   project = larkspan.Project("legacy/Inventory.vbp")
 //   project.title, project.major_version       # raise larkspan.Error if failed

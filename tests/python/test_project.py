@@ -25,13 +25,15 @@ def test_project_holds_what_the_report_holds(path):
             assert raised.value.description == value["message"]
         else:
             assert getattr(project, key) == value, key
-    assert project.objects == expected["objects"]
-    assert project.references == expected["references"]
+    for key in ("objects", "references", "control_types"):
+        assert getattr(project, key) == expected[key], key
     for collection in COLLECTIONS:
         members = getattr(project, collection)
-        assert [{"key": m.key, "name": m.name, "metrics": m.metrics} for m in members] \
-            == expected[collection]
-        assert all(m.kind == KINDS[collection] for m in members)
+        assert len(members) == len(expected[collection])
+        for member, entry in zip(members, expected[collection]):
+            assert member.kind == KINDS[collection]
+            assert {key: getattr(member, key) for key in entry} == entry
+            assert set(entry) <= set(dir(member))
 
 
 def test_settings_are_attributes_named_by_the_report_keys():
