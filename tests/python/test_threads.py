@@ -34,11 +34,12 @@ def test_threads_share_report_calls():
 
 
 def test_other_threads_run_during_a_scan(tmp_path):
-    # A project whose many members are one large module: a scan long enough to
-    # tell whether another thread can run inside it.
-    body = "".join(f"Private Sub P{i}()\r\n    x = {i} ' note\r\nEnd Sub\r\n\r\n"
-                   for i in range(20000))
-    (tmp_path / "modBig.bas").write_text('Attribute VB_Name = "modBig"\r\n' + body)
+    # A project whose many members are one long module (of few procedures, so
+    # the report stays small): a scan long enough to tell whether another
+    # thread can run inside it.
+    body = "".join(f"    x = {i} ' note\r\n\r\n" for i in range(40000))
+    (tmp_path / "modBig.bas").write_text(
+        'Attribute VB_Name = "modBig"\r\nPrivate Sub P()\r\n' + body + "End Sub\r\n")
     (tmp_path / "Big.vbp").write_text(
         "Type=Exe\r\n" + "Module=modBig; modBig.bas\r\n" * 200)
 
