@@ -150,7 +150,14 @@ if(TARGET larkspan_python)
     LIBRARY DESTINATION ${LARKSPAN_PYTHON_INSTALL_DIR} COMPONENT python)
 endif()
 
-# --- Documentation -----------------------------------------------------------
+# --- Documentation and the shell -----------------------------------------------
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/larkspan.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT larkspan)
+# bash-completion loads a command's file by the command's name.
+install(FILES ${PROJECT_SOURCE_DIR}/share/completions/larkspan.bash
+  DESTINATION ${LARKSPAN_BASH_COMPLETION_DIR} RENAME larkspan COMPONENT larkspan)
+install(FILES ${PROJECT_SOURCE_DIR}/share/completions/_larkspan
+  DESTINATION ${LARKSPAN_ZSH_COMPLETION_DIR} COMPONENT larkspan)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT larkspan)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
-  COMPONENT larkspan FILES_MATCHING PATTERN "*.md")
+  COMPONENT larkspan FILES_MATCHING PATTERN "*.md" PATTERN man EXCLUDE)

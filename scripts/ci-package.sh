@@ -72,6 +72,13 @@ grep -q '^1 project, 8 members' <<<"$expected" || fail "unexpected report: $(tai
 LARKSPAN_REGISTRY=$work/registry.reg /usr/bin/larkspan register
 grep -q '"/usr/lib/.*liblarkspan-automation.so.1"' "$work/registry.reg" ||
     fail "register did not name the installed server"
+# The man page and the completions where man, bash and zsh look.
+for file in /usr/share/man/man1/larkspan.1 /usr/share/bash-completion/completions/larkspan \
+            /usr/share/zsh/vendor-completions/_larkspan /usr/share/doc/larkspan/README.md; do
+    [ -s "$file" ] || fail "$file is not installed"
+done
+grep -q _larkspan <<<"$(bash -c '. /usr/share/bash-completion/completions/larkspan && complete -p larkspan')" ||
+    fail "the bash completion does not complete larkspan"
 # The program of the package does not need the toolkit; the About module does.
 ! grep -q fltk <<<"$(ldd /usr/bin/larkspan)" || fail "the program links the toolkit"
 dpkg-deb -f "$build"/packages/larkspan_*.deb Depends | grep -qv fltk || fail "larkspan depends on the toolkit"
