@@ -35,7 +35,7 @@ RunResult RunAboutCommand(std::ostream& err) {
         ProjectBasics().About();
         return RunResult::kClean;
     } catch (const Error& error) {
-        err << "larkspan: " << ErrorLine(error, "") << '\n';
+        err << "larkspan: " << PrintableLine(ErrorLine(error, "")) << '\n';
         return RunResult::kReportHasErrors;
     }
 #else
@@ -60,7 +60,8 @@ RunResult RunRegistrationCommand(bool register_server, std::ostream& out, std::o
         }
         return RunResult::kClean;
     } catch (const Error& error) {
-        err << "larkspan: " << ErrorLine(error, register_server ? server : "") << '\n';
+        err << "larkspan: " << PrintableLine(ErrorLine(error, register_server ? server : ""))
+            << '\n';
         return RunResult::kReportHasErrors;
     }
 #else

@@ -99,7 +99,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     } catch (const std::exception& failure) {
         output->Discard();
-        err << "larkspan: internal error: " << failure.what() << '\n';
+        err << "larkspan: internal error: " << PrintableLine(failure.what()) << '\n';
         return RunResult::kCannotWrite;
     }
     if (replaced_file_read) {
