@@ -1,6 +1,7 @@
 #include "analysis/memory_lines.h"
 
 #include "larkspan/error.h"
+#include "platform/line_scan.h"
 
 namespace larkspan::analysis {
 
@@ -11,8 +12,7 @@ MemoryLines::MemoryLines(std::string_view text, bool decoded) : text_(text), dec
 std::string_view MemoryLines::ReadLine() {
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     const auto begin = next_;
-    auto end = begin;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    const auto end = begin + platform::FindLineEnd(text_.data() + begin, text_.size() - begin);
     if (end == text_.size()) {
         next_ = end;
         return text_.substr(begin);

@@ -7,7 +7,6 @@
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
-#include "platform/text_decoding.h"
 #include "project/setting_table.h"
 
 namespace larkspan::cli {
@@ -42,12 +41,6 @@ std::vector<std::string> ItemsOf(const StringArray& array) {
     return {items.begin(), items.end()};
 }
 
-// The member's name property as readable text: in "auto" mode the bytes of
-// the project file are decoded like every other returned text.
-std::string DisplayName(const std::string& name) {
-    return platform::DecodeText(name, !platform::CodePageIsAuto());
-}
-
 template <class Collection, class Count, class Name>
 std::vector<MemberReport> ReadMembers(const Collection& collection, Count count, Name name) {
     std::vector<MemberReport> members;
@@ -58,7 +51,7 @@ std::vector<MemberReport> ReadMembers(const Collection& collection, Count count,
         // The member at position k carries the key "E" k.
         std::string key = "E";
         key += std::to_string(position);
-        members.push_back({std::move(key), DisplayName(((*member).*name)()), member->ScanAll()});
+        members.push_back({std::move(key), ((*member).*name)(), member->ScanAll()});
     }
     return members;
 }

@@ -3,13 +3,13 @@
 #include <limits>
 
 #include "larkspan/error.h"
+#include "platform/line_scan.h"
 
 namespace larkspan::project {
 namespace {
 
 std::size_t EndOfLine(std::string_view text, std::size_t from) {
-    std::size_t end = text.find_first_of("\r\n", from);
-    return end == std::string_view::npos ? text.size() : end;
+    return from + platform::FindLineEnd(text.data() + from, text.size() - from);
 }
 
 bool IsBlank(char c) {
