@@ -248,7 +248,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                      "Pass over paths below a directory PATH that match GLOB (repeatable)")
         ->type_name("GLOB")
         ->allow_extra_args(false);
-    report->add_flag("-q,--quiet", options.report.quiet, "No progress bar");
+    report->add_flag("-q,--quiet", options.report.quiet, "No progress line");
     report->add_option("PATH", options.report.paths, "Project files, groups or directories");
     report->footer(kReportExamples);
 

@@ -144,5 +144,17 @@ TEST(ProgressOnATerminal, CtrlCErasesTheLineAndEndsTheRunAsTheSignalDoes) {
     }
 }
 
+TEST(ProgressOnATerminal, NoneOnATerminalThatCannotEraseALine) {
+    if (!PseudoTerminalAvailable()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+    for (const char* term : {"dumb", "xterm"}) {
+        RunOptions options;
+        options.stderr_is_terminal = true;
+        options.environment = {{"TERM", term}};
+        const CommandResult run = RunLarkspan({"report", "-f", "json", "tree"}, options);
+        const bool drawn = run.err.find("/4") != std::string::npos;
+        EXPECT_EQ(drawn, std::string(term) != "dumb") << term << "\n" << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace larkspan::testing
