@@ -58,6 +58,32 @@ void AppendErrorRow(std::string& out, const std::string& project, std::string_vi
     AppendRow(out, fields);
 }
 
+void AppendMemberRow(std::string& out, const std::string& project, std::string_view kind,
+                     std::string_view key, std::string_view name, const MemberMetrics& metrics) {
+    std::vector<std::string> fields;
+    fields.reserve(kColumnCount);
+    fields.push_back(project);
+    fields.emplace_back(kind);
+    fields.emplace_back(key);
+    fields.emplace_back(name);
+    // The error column names each distinct error of the row's metrics.
+    std::vector<std::string> errors;
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (const Error* error = CellError(Metric(metrics, column))) {
+            std::string text = ErrorText(*error);
+            if (std::find(errors.begin(), errors.end(), text) == errors.end())
+                errors.push_back(std::move(text));
+        }
+    std::string joined;
+    for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
+    for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
+        if (i == kColumnsBeforeError) fields.push_back(std::move(joined));
+        fields.push_back(CellText(Metric(metrics, kCsvOrder[i]), ";", ErrorCode));
+    }
+    if (kColumnsBeforeError == kCsvOrder.size()) fields.push_back(std::move(joined));
+    AppendRow(out, fields);
+}
+
 }  // namespace
 
 std::string CsvField(std::string_view text) {
@@ -103,32 +129,18 @@ ProjectPart CsvPrinter::Render(ProjectReport report) const {
             AppendErrorRow(out, report.path, kind, "", *error);
             continue;
         }
-        for (const MemberReport& member : std::get<std::vector<MemberReport>>(collection.members)) {
-            std::vector<std::string> fields;
-            fields.reserve(kColumnCount);
-            fields.push_back(report.path);
-            fields.emplace_back(kind);
-            fields.push_back(member.key);
-            fields.push_back(member.name);
-            // The error column names each distinct error of the row's metrics.
-            std::vector<std::string> errors;
-            for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-                if (const Error* error = CellError(Metric(member.metrics, column))) {
-                    std::string text = ErrorText(*error);
-                    if (std::find(errors.begin(), errors.end(), text) == errors.end())
-                        errors.push_back(std::move(text));
-                }
-            std::string joined;
-            for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
-            for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
-                if (i == kColumnsBeforeError) fields.push_back(std::move(joined));
-                fields.push_back(CellText(Metric(member.metrics, kCsvOrder[i]), ";", ErrorCode));
-            }
-            if (kColumnsBeforeError == kCsvOrder.size()) fields.push_back(std::move(joined));
-            AppendRow(out, fields);
-        }
+        for (const MemberReport& member : std::get<std::vector<MemberReport>>(collection.members))
+            AppendMemberRow(out, report.path, kind, member.key, member.name, member.metrics);
     }
     return part;
+}
+
+// A file in no project: a member row with an empty project and key.
+void CsvPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    std::string rows;
+    for (const UnlistedFile& file : summary.UnlistedFiles())
+        AppendMemberRow(rows, "", KindKey(file.metrics.kind), "", file.path, file.metrics);
+    out.Write(rows);
 }
 
 }  // namespace larkspan::cli

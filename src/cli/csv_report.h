@@ -4,7 +4,9 @@
 // found"), components are joined with ";". A project, setting, list or collection
 // that failed is one row of kind "project" (or the collection's kind) with
 // the error in the last column as "E53 File not found"; for a setting or a
-// list the name column says which one failed.
+// list the name column says which one failed. A member file of the report's
+// folders that no project lists follows as a member row with an empty
+// project and key, its path as the name.
 #pragma once
 
 #include <string>
@@ -23,7 +25,7 @@ class CsvPrinter : public ReportPrinter {
     void Begin(ReportWriter& out) override;
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override { out.Write(part.text); }
-    void End(const ReportTotals&, ReportWriter&) override {}
+    void End(const ReportSummary& summary, ReportWriter& out) override;
 };
 
 }  // namespace larkspan::cli

@@ -16,8 +16,8 @@ void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
     reports_.push_back(std::move(*part.report));
 }
 
-void HtmlPrinter::End(const ReportTotals& totals, ReportWriter& out) {
-    out.Write(RenderHtmlReport(reports_, totals, kVersion));
+void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    out.Write(RenderHtmlReport(reports_, summary.Totals(), kVersion));
 }
 
 }  // namespace larkspan::cli

@@ -13,7 +13,7 @@ class HtmlPrinter : public ReportPrinter {
     // The page needs every project: the model itself is handed over.
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
-    void End(const ReportTotals& totals, ReportWriter& out) override;
+    void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
     std::vector<ProjectReport> reports_;

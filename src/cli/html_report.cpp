@@ -1322,7 +1322,7 @@ std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const Re
     for (const ProjectReport& report : reports) projects.push_back(ViewProject(report, ++index));
     const auto members = static_cast<std::int64_t>(totals.members);
     const std::int64_t lines = totals.lines;
-    const auto errors = static_cast<std::int64_t>(totals.errors);
+    const auto errors = static_cast<std::int64_t>(totals.problems.Total());
 
     Page page;
     page.Raw(

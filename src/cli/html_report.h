@@ -7,9 +7,10 @@
 // the metric and settings tables, as in the text report.
 //
 //   std::vector<ProjectReport> reports = {AnalyseProject("legacy/Inventory.vbp")};
-//   ReportTotals totals;
-//   for (const ProjectReport& report : reports) totals.Add(report);
-//   std::ofstream("report.html") << larkspan::cli::RenderHtmlReport(reports, totals, kVersion);
+//   ReportSummary summary;
+//   for (const ProjectReport& report : reports) summary.Add(TallyProject(report));
+//   std::ofstream("report.html")
+//       << larkspan::cli::RenderHtmlReport(reports, summary.Totals(), kVersion);
 //
 // The page loads nothing from anywhere: its one style sheet and its one
 // script (src/cli/html/page.css, page.js, embedded at build time) are inline

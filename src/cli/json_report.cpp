@@ -77,17 +77,22 @@ Json ControlTypesJson(const std::vector<ControlTypeCount>& types) {
 }
 
 template <class Json>
-Json MemberJson(const MemberReport& member) {
+Json MetricsJson(const MemberMetrics& member) {
     Json metrics = Json::object();
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
-        MetricCell cell = Metric(member.metrics, column);
+        MetricCell cell = Metric(member, column);
         if (std::holds_alternative<std::monostate>(cell)) continue;
         metrics[std::string(kMetricInfo[column].key)] = CellJson<Json>(cell);
     }
+    return metrics;
+}
+
+template <class Json>
+Json MemberJson(const MemberReport& member) {
     Json json = Json::object();
     json["key"] = member.key;
     json["name"] = member.name;
-    json["metrics"] = std::move(metrics);
+    json["metrics"] = MetricsJson<Json>(member.metrics);
     // A list that failed (with the file) is left out; the metrics show why.
     if (const auto* procedures =
             std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list))
@@ -141,10 +146,69 @@ Json ProjectJson(const ProjectReport& report) {
     return json;
 }
 
+template <class Json>
+Json TotalsJson(const ReportTotals& totals) {
+    Json problems = Json::object();
+    problems["projects"] = totals.problems.projects;
+    problems["lists"] = totals.problems.lists;
+    problems["settings"] = totals.problems.settings;
+    problems["members"] = totals.problems.members;
+    Json json = Json::object();
+    json["projects"] = totals.projects;
+    json["members"] = totals.members;
+    json["distinct_files"] = totals.distinct_files;
+    json["shared_files"] = totals.shared_files;
+    json["lines"] = totals.lines;
+    json["problems"] = std::move(problems);
+    json["unlisted_files"] = totals.unlisted_files;
+    return json;
+}
+
+template <class Json>
+Json UnlistedFilesJson(const std::vector<UnlistedFile>& files) {
+    Json list = Json::array();
+    for (const UnlistedFile& file : files) {
+        Json json = Json::object();
+        json["path"] = file.path;
+        json["kind"] = KindKey(file.metrics.kind);
+        json["metrics"] = MetricsJson<Json>(file.metrics);
+        list.push_back(std::move(json));
+    }
+    return list;
+}
+
 template nlohmann::json ProjectJson<nlohmann::json>(const ProjectReport&);
 template nlohmann::ordered_json ProjectJson<nlohmann::ordered_json>(const ProjectReport&);
 template nlohmann::json ErrorJson<nlohmann::json>(const Error&);
 template nlohmann::ordered_json ErrorJson<nlohmann::ordered_json>(const Error&);
+template nlohmann::json TotalsJson<nlohmann::json>(const ReportTotals&);
+template nlohmann::ordered_json TotalsJson<nlohmann::ordered_json>(const ReportTotals&);
+template nlohmann::json UnlistedFilesJson<nlohmann::json>(const std::vector<UnlistedFile>&);
+template nlohmann::ordered_json UnlistedFilesJson<nlohmann::ordered_json>(
+    const std::vector<UnlistedFile>&);
+
+namespace {
+
+// text dumped at two spaces an indent, each line after the first indented by
+// prefix more: a value placed that much deeper in the document.
+std::string Indented(const std::string& text, std::string_view prefix) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t begin = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         begin = end + 1, end = text.find('\n', begin)) {
+        out.append(text, begin, end + 1 - begin);
+        out += prefix;
+    }
+    out.append(text, begin);
+    return out;
+}
+
+std::string Dumped(const nlohmann::ordered_json& json) {
+    return json.dump(kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
 
 // The document is written piece by piece so that memory holds the projects
 // waiting for their turn only; the bytes equal nlohmann's dump(2) of the
@@ -156,19 +220,10 @@ void JsonPrinter::Begin(ReportWriter& out) {
 }
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
-    const std::string text = ProjectJson<nlohmann::ordered_json>(report).dump(
-        kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     constexpr std::string_view kProjectIndent = "    ";
     ProjectPart part;
-    part.text.reserve(text.size() + text.size() / 4);
-    part.text += kProjectIndent;
-    std::size_t begin = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         begin = end + 1, end = text.find('\n', begin)) {
-        part.text.append(text, begin, end + 1 - begin);
-        part.text += kProjectIndent;
-    }
-    part.text.append(text, begin);
+    part.text = std::string(kProjectIndent) +
+                Indented(Dumped(ProjectJson<nlohmann::ordered_json>(report)), kProjectIndent);
     return part;
 }
 
@@ -178,8 +233,14 @@ void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {
     out.Write(part.text);
 }
 
-void JsonPrinter::End(const ReportTotals&, ReportWriter& out) {
-    out.Write(first_ ? "]\n}\n" : "\n  ]\n}\n");
+void JsonPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    out.Write(first_ ? "]" : "\n  ]");
+    out.Write(",\n  \"totals\": ");
+    out.Write(Indented(Dumped(TotalsJson<nlohmann::ordered_json>(summary.Totals())), "  "));
+    out.Write(",\n  \"unlisted_files\": ");
+    out.Write(
+        Indented(Dumped(UnlistedFilesJson<nlohmann::ordered_json>(summary.UnlistedFiles())), "  "));
+    out.Write("\n}\n");
 }
 
 }  // namespace larkspan::cli

@@ -1,6 +1,7 @@
 // The report model as JSON (docs/report-format.md):
 //
-//   {"larkspan": "<version>", "projects": [PROJECT...]}
+//   {"larkspan": "<version>", "projects": [PROJECT...], "totals": TOTALS,
+//    "unlisted_files": [UNLISTED...]}
 //
 // ProjectJson builds one PROJECT; JsonPrinter writes the whole document,
 // pretty-printed, exactly as dumping the complete document would, one
@@ -21,12 +22,18 @@ Json ProjectJson(const ProjectReport& report);
 template <class Json>
 Json ErrorJson(const Error& error);
 
+template <class Json>
+Json TotalsJson(const ReportTotals& totals);
+
+template <class Json>
+Json UnlistedFilesJson(const std::vector<UnlistedFile>& files);
+
 class JsonPrinter : public ReportPrinter {
   public:
     void Begin(ReportWriter& out) override;
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
-    void End(const ReportTotals& totals, ReportWriter& out) override;
+    void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
     bool first_ = true;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
 #include "platform/text_reader.h"
@@ -22,6 +23,17 @@ namespace fs = std::filesystem;
 bool HasExtension(std::string_view name, std::string_view extension) {
     if (name.size() <= extension.size()) return false;  // ".vbp" alone has no stem
     return platform::EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
+}
+
+std::optional<MemberKind> MemberKindOfFile(std::string_view name) {
+    static constexpr std::pair<std::string_view, MemberKind> kExtensions[] = {
+        {".frm", MemberKind::kForm},
+        {".cls", MemberKind::kClass},
+        {".bas", MemberKind::kModule},
+        {".ctl", MemberKind::kUserControl}};
+    for (const auto& [extension, kind] : kExtensions)
+        if (HasExtension(name, extension)) return kind;
+    return std::nullopt;
 }
 
 namespace {
@@ -77,6 +89,11 @@ class FolderWalk {
         std::sort(found_.begin(), found_.end());
         return std::move(found_);
     }
+    // The member files, relative to the directory, in byte order.
+    std::vector<std::pair<std::string, MemberKind>> TakeMemberFiles() {
+        std::sort(member_files_.begin(), member_files_.end());
+        return std::move(member_files_);
+    }
     std::vector<std::string> TakeWarnings() {
         std::sort(warnings_.begin(), warnings_.end());
         return std::move(warnings_);
@@ -92,6 +109,7 @@ class FolderWalk {
     struct Listing {
         std::vector<Folder> folders;
         std::vector<std::string> projects;
+        std::vector<std::pair<std::string, MemberKind>> member_files;
         std::vector<std::string> warnings;
     };
 
@@ -116,6 +134,8 @@ class FolderWalk {
                               std::back_inserter(pending_));
                     std::move(listing.projects.begin(), listing.projects.end(),
                               std::back_inserter(found_));
+                    std::move(listing.member_files.begin(), listing.member_files.end(),
+                              std::back_inserter(member_files_));
                     std::move(listing.warnings.begin(), listing.warnings.end(),
                               std::back_inserter(warnings_));
                 }
@@ -155,6 +175,10 @@ class FolderWalk {
                 // project file, whose problems the report shows.
                 if (!(link && entry.is_directory(type_error)))
                     listing.projects.push_back(std::move(below));
+            } else if (const auto kind = MemberKindOfFile(name);
+                       kind && !AnyMatches(excludes_, below) &&
+                       !(link && entry.is_directory(type_error))) {
+                listing.member_files.emplace_back(std::move(below), *kind);
             }
         }
         if (error)
@@ -169,18 +193,14 @@ class FolderWalk {
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
     std::vector<std::string> found_;
+    std::vector<std::pair<std::string, MemberKind>> member_files_;
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;
 };
 
 // The real path of a project, so that one reached twice is reported once.
 std::string RealPathKey(const std::string& path, const std::string& found_at) {
-    const fs::path resolved = found_at.empty() ? platform::ResolvePath(path) : found_at;
-    std::error_code error;
-    fs::path real = fs::canonical(resolved, error);
-    if (!error) return real.string();
-    real = fs::weakly_canonical(fs::absolute(resolved, error), error);
-    return error ? resolved.string() : real.string();
+    return RealPath(found_at.empty() ? platform::ResolvePath(path) : found_at);
 }
 
 class SourceCollector {
@@ -194,6 +214,7 @@ class SourceCollector {
     }
     void Warn(std::string text) { list_.warnings.push_back(std::move(text)); }
     std::vector<std::string>& Warnings() { return list_.warnings; }
+    std::vector<MemberFileSource>& MemberFiles() { return list_.member_files; }
     SourceList Take() { return std::move(list_); }
 
   private:
@@ -241,15 +262,20 @@ struct FoundProject {
 
 // The projects below folder (the directory on disk), named below the
 // directory as it was given.
+// The member files found go to member_files when it is given.
 std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::string& directory,
                                          std::vector<std::string>& warnings, unsigned readers,
-                                         const std::vector<PathGlob>& excludes) {
+                                         const std::vector<PathGlob>& excludes,
+                                         std::vector<MemberFileSource>* member_files = nullptr) {
     FolderWalk walk(folder, directory, excludes);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
     const std::string shown_prefix = DirectoryPrefix(directory);
     const std::string disk_prefix = DirectoryPrefix(folder);
+    if (member_files != nullptr)
+        for (auto& [relative, kind] : walk.TakeMemberFiles())
+            member_files->push_back({shown_prefix + relative, disk_prefix + relative, kind});
     std::vector<FoundProject> projects;
     projects.reserve(below.size());
     for (const std::string& relative : below)
@@ -277,8 +303,8 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
         std::error_code error;
         const std::string folder = platform::ResolvePath(argument);
         if (fs::is_directory(folder, error)) {
-            auto projects =
-                FindProjectsIn(folder, argument, collector.Warnings(), readers, excludes);
+            auto projects = FindProjectsIn(folder, argument, collector.Warnings(), readers,
+                                           excludes, &collector.MemberFiles());
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (FoundProject& project : projects)
                 collector.AddProject(std::move(project.shown), std::move(project.on_disk));

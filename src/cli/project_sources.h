@@ -18,6 +18,7 @@
 
 #include "cli/path_glob.h"
 #include "larkspan/error.h"
+#include "larkspan/metrics.h"
 
 namespace larkspan::cli {
 
@@ -29,9 +30,18 @@ struct ProjectSource {
     std::string found_at;
 };
 
+// A member file (".frm", ".cls", ".bas", ".ctl") a directory walk found, to
+// be told apart from the files the projects list.
+struct MemberFileSource {
+    std::string path;      // as the report shows it
+    std::string found_at;  // the file on disk
+    MemberKind kind = MemberKind::kForm;
+};
+
 struct SourceList {
     std::vector<ProjectSource> projects;
-    std::vector<std::string> warnings;  // one line each, without "larkspan: "
+    std::vector<MemberFileSource> member_files;  // below the directory arguments
+    std::vector<std::string> warnings;           // one line each, without "larkspan: "
 };
 
 // Directories are read by up to readers threads at once; below each, a path
@@ -43,6 +53,10 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
 // Whether name ends in extension (".vbp") in any ASCII letter case, after
 // at least one other character.
 bool HasExtension(std::string_view name, std::string_view extension);
+
+// The member kind a file's extension stands for (".frm", ".cls", ".bas",
+// ".ctl" in any ASCII letter case), or none.
+std::optional<MemberKind> MemberKindOfFile(std::string_view name);
 
 // The project paths a group file names, in line order, joined to the
 // group's folder as the report shows them. Throws larkspan::Error when the

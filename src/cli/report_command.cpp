@@ -88,12 +88,13 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     if (ProgressBar::Wanted(stderr, sources.projects.size(), options.quiet))
         progress = std::make_unique<ProgressBar>(stderr);
 
-    ReportTotals totals;
+    ReportSummary summary;
     std::string problem;
     try {
         // A failed write stops the run, so a full disk is not filled with
         // the analysis of the remaining projects.
-        totals = RunReport(sources.projects, options.jobs, *printer, *output, progress.get());
+        summary = RunReport(sources.projects, options.jobs, *printer, *output, progress.get(),
+                            sources.member_files);
     } catch (const OutputWriteFailed&) {
         err << "larkspan: " << PrintableLine(output->Abandon()) << '\n';
         return RunResult::kCannotWrite;
@@ -112,8 +113,10 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         err << "larkspan: " << PrintableLine(problem) << '\n';
         return RunResult::kCannotWrite;
     }
-    return totals.errors > 0 || !sources.warnings.empty() ? RunResult::kReportHasErrors
-                                                          : RunResult::kClean;
+    // Files in no project are information, not problems.
+    return summary.Totals().problems.Total() > 0 || !sources.warnings.empty()
+               ? RunResult::kReportHasErrors
+               : RunResult::kClean;
 }
 
 }  // namespace larkspan::cli

@@ -1,12 +1,15 @@
 #include "cli/report_model.h"
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
 
+#include "cli/real_path.h"
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
+#include "platform/path_resolver.h"
 #include "project/setting_table.h"
 
 namespace larkspan::cli {
@@ -51,7 +54,10 @@ std::vector<MemberReport> ReadMembers(const Collection& collection, Count count,
         // The member at position k carries the key "E" k.
         std::string key = "E";
         key += std::to_string(position);
-        members.push_back({std::move(key), ((*member).*name)(), member->ScanAll()});
+        std::string file = platform::ResolvePath(member->MemberFilePath());
+        std::string real_path = RealPath(file);
+        members.push_back({std::move(key), ((*member).*name)(), std::move(file),
+                           std::move(real_path), member->ScanAll()});
     }
     return members;
 }
@@ -83,6 +89,7 @@ CollectionReport ReadCollection(ProjectBasics& project, MemberKind kind) {
 ProjectReport AnalyseProject(const std::string& path) {
     ProjectReport report;
     report.path = path;
+    report.file = platform::ResolvePath(path);
     ProjectBasics project;
     try {
         project.SetProjectPath(path);
@@ -120,6 +127,7 @@ std::vector<ControlTypeCount> ProjectControlTypes(
 
 ProjectReport FailedProject(std::string path, Error error) {
     ProjectReport report;
+    report.file = platform::ResolvePath(path);
     report.path = std::move(path);
     report.open_error = std::move(error);
     return report;
@@ -138,18 +146,6 @@ constexpr auto kCellReaders = []<std::size_t... kIndex>(std::index_sequence<kInd
     return std::array<MetricCell (*)(const MemberMetrics&), sizeof...(kIndex)>{&CellAt<kIndex>...};
 }
 (std::make_index_sequence<analysis::kMetricColumnCount>{});
-
-// A failed list of a member whose columns show no error (a count of its
-// procedures past 2^31 - 1): the one sign of that failure. A list that
-// failed with the file (it could not be read) is told by the columns.
-std::size_t UnshownListErrors(const MemberMetrics& metrics) {
-    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-        if (CellError(Metric(metrics, column)) != nullptr) return 0;
-    const bool procedures_failed = std::holds_alternative<Error>(metrics.procedure_list);
-    const bool types_failed =
-        metrics.control_types && std::holds_alternative<Error>(*metrics.control_types);
-    return (procedures_failed ? 1 : 0) + (types_failed ? 1 : 0);
-}
 
 }  // namespace
 
@@ -198,6 +194,73 @@ const Error* CellError(const MetricCell& cell) {
         cell);
 }
 
+namespace {
+
+// The error a failed member is listed with: its first failed metric's, or
+// else that of a list that failed on its own (a count of its procedures
+// past 2^31 - 1); none for a member without a failure.
+const Error* MemberError(const MemberMetrics& metrics) {
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (const Error* error = CellError(Metric(metrics, column))) return error;
+    if (const auto* error = std::get_if<Error>(&metrics.procedure_list)) return error;
+    if (metrics.control_types)
+        if (const auto* error = std::get_if<Error>(&*metrics.control_types)) return error;
+    return nullptr;
+}
+
+template <class T>
+void AddListProblem(std::vector<Problem>& problems, const ProjectReport& report,
+                    std::string_view key, const Outcome<T>& list) {
+    if (const auto* error = std::get_if<Error>(&list))
+        problems.push_back({ProblemKind::kList, report.path, std::string(key), {}, {}, *error});
+}
+
+}  // namespace
+
+std::vector<Problem> ProjectProblems(const ProjectReport& report) {
+    std::vector<Problem> problems;
+    if (report.open_error) {
+        problems.push_back(
+            {ProblemKind::kProject, report.path, {}, {}, report.file, *report.open_error});
+        return problems;
+    }
+    for (const Setting& setting : report.settings)
+        if (const auto* error = std::get_if<Error>(&setting.value))
+            problems.push_back(
+                {ProblemKind::kSetting, report.path, std::string(setting.key), {}, {}, *error});
+    AddListProblem(problems, report, "objects", report.objects);
+    AddListProblem(problems, report, "references", report.references);
+    for (const CollectionReport& collection : report.collections)
+        AddListProblem(problems, report, CollectionKey(collection.kind), collection.members);
+    AddListProblem(problems, report, "control_types", report.control_types);
+    for (const CollectionReport& collection : report.collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) continue;
+        for (const MemberReport& member : *members)
+            if (const Error* error = MemberError(member.metrics))
+                problems.push_back({ProblemKind::kMember, report.path,
+                                    std::string(KindKey(collection.kind)), member.name, member.file,
+                                    *error});
+    }
+    return problems;
+}
+
+namespace {
+
+// A failed list of a member whose columns show no error (a count of its
+// procedures past 2^31 - 1): the one sign of that failure. A list that
+// failed with the file (it could not be read) is told by the columns.
+std::size_t UnshownListErrors(const MemberMetrics& metrics) {
+    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
+        if (CellError(Metric(metrics, column)) != nullptr) return 0;
+    const bool procedures_failed = std::holds_alternative<Error>(metrics.procedure_list);
+    const bool types_failed =
+        metrics.control_types && std::holds_alternative<Error>(*metrics.control_types);
+    return (procedures_failed ? 1 : 0) + (types_failed ? 1 : 0);
+}
+
+}  // namespace
+
 std::size_t CountErrors(const ProjectReport& report) {
     if (report.open_error) return 1;
     std::size_t errors = 0;
@@ -235,24 +298,111 @@ const std::int32_t* CountOf(const MetricCell& cell) {
     return count == nullptr ? nullptr : std::get_if<std::int32_t>(*count);
 }
 
-void ReportTotals::Add(const ProjectReport& report) {
-    ++projects;
-    errors += CountErrors(report);
+std::string ProblemLine(const Problem& problem) {
+    std::string line = problem.project + ": ";
+    switch (problem.kind) {
+        case ProblemKind::kProject:
+            break;
+        case ProblemKind::kSetting:
+            line += "setting " + problem.subject + ": ";
+            break;
+        case ProblemKind::kList:
+            line += problem.subject + ": ";
+            break;
+        case ProblemKind::kMember:
+            line += problem.subject + " " + problem.name + ": ";
+            break;
+    }
+    line += "error " + std::to_string(problem.error.number()) + ": " + problem.error.description();
+    if (!problem.looked_for.empty()) line += " (" + problem.looked_for + ")";
+    return line;
+}
+
+UnlistedFile ScanUnlistedFile(std::string path, const std::string& disk_path, MemberKind kind) {
+    return {std::move(path), RealPath(disk_path), ScanMember(kind, disk_path)};
+}
+
+ProjectTally TallyProject(const ProjectReport& report) {
+    ProjectTally tally;
+    tally.problems = ProjectProblems(report);
     for (const CollectionReport& collection : report.collections) {
-        const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members);
-        if (list == nullptr) continue;
-        members += list->size();
-        for (const MemberReport& member : *list)
-            if (const auto* count = CountOf(Metric(member.metrics, kLinesColumn))) lines += *count;
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) continue;
+        for (const MemberReport& member : *members) {
+            ProjectTally::File file{member.real_path, std::nullopt};
+            if (const auto* lines = CountOf(Metric(member.metrics, kLinesColumn)))
+                file.lines = *lines;
+            tally.files.push_back(std::move(file));
+        }
+    }
+    return tally;
+}
+
+void ReportSummary::Add(ProjectTally tally) {
+    ++totals_.projects;
+    totals_.members += tally.files.size();
+    for (ProjectTally::File& file : tally.files) {
+        std::size_t& listed = listings_[std::move(file.real_path)];
+        if (++listed == 1) {
+            ++totals_.distinct_files;
+            if (file.lines) totals_.lines += *file.lines;
+        } else if (listed == 2) {
+            ++totals_.shared_files;
+        }
+    }
+    for (Problem& problem : tally.problems) {
+        switch (problem.kind) {
+            case ProblemKind::kProject:
+                ++totals_.problems.projects;
+                break;
+            case ProblemKind::kList:
+                ++totals_.problems.lists;
+                break;
+            case ProblemKind::kSetting:
+                ++totals_.problems.settings;
+                break;
+            case ProblemKind::kMember:
+                ++totals_.problems.members;
+                break;
+        }
+        problems_.push_back(std::move(problem));
     }
 }
 
-ReportTotals& ReportTotals::operator+=(const ReportTotals& other) {
-    projects += other.projects;
-    members += other.members;
-    lines += other.lines;
-    errors += other.errors;
-    return *this;
+bool ReportSummary::Lists(const std::string& real_path) const {
+    return listings_.contains(real_path);
+}
+
+void ReportSummary::AddUnlisted(UnlistedFile file) {
+    ++totals_.unlisted_files;
+    unlisted_.push_back(std::move(file));
+}
+
+std::string Thousands(std::int64_t count) {
+    std::string digits = std::to_string(count < 0 ? -count : count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return count < 0 ? "-" + digits : digits;
+}
+
+namespace {
+
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
+    return Thousands(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string SummaryLine(const ReportTotals& totals) {
+    const auto count = [](std::size_t n) { return static_cast<std::int64_t>(n); };
+    std::string line = Counted(count(totals.projects), "project", "projects") + ", " +
+                       Counted(count(totals.members), "member", "members") + " (" +
+                       Counted(count(totals.distinct_files), "distinct file", "distinct files") +
+                       ", " + Thousands(count(totals.shared_files)) + " shared), " +
+                       Counted(totals.lines, "line", "lines") + ", " +
+                       Counted(count(totals.problems.Total()), "problem", "problems");
+    if (totals.unlisted_files > 0)
+        line += "; " + Counted(count(totals.unlisted_files), "file", "files") + " in no project";
+    return line;
 }
 
 }  // namespace larkspan::cli

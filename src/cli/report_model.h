@@ -3,7 +3,7 @@
 // HTML) is a sink of this same model.
 //
 //   ProjectReport report = AnalyseProject("legacy/Inventory.vbp");
-//   if (CountErrors(report) > 0) ...
+//   if (!ProjectProblems(report).empty()) ...
 //
 // AnalyseProject assigns the project path on the calling thread, so one
 // thread analyses one project at a time (CurrentProjectPath is per thread).
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct Setting {
 };
 
 struct MemberReport {
-    std::string key;   // "E1", "E2", ... in collection order
-    std::string name;  // the member's name property (its file as the project writes it)
+    std::string key;        // "E1", "E2", ... in collection order
+    std::string name;       // the member's name property (its file as the project writes it)
+    std::string file;       // the file looked for: the name below the project's folder, resolved
+    std::string real_path;  // the file's real path (see RealPath), which tells files apart
     MemberMetrics metrics;
 };
 
@@ -48,6 +51,7 @@ struct CollectionReport {
 
 struct ProjectReport {
     std::string path;
+    std::string file;  // the project file looked for: path resolved
     // Set when assigning the project path failed; nothing else is then known.
     std::optional<Error> open_error;
     std::vector<Setting> settings;  // "type" first, then the 22 settings in order
@@ -136,7 +140,7 @@ const std::int32_t* CountOf(const MetricCell& cell);
 std::string CellText(const MetricCell& cell, std::string_view separator,
                      std::string (*failed)(const Error&));
 
-// --- Counting ---------------------------------------------------------------
+// --- Problems and totals ----------------------------------------------------
 
 // The number of error values in the report of one project: the failure to
 // read it (then nothing else counts), each failed setting, list and
@@ -146,15 +150,97 @@ std::size_t CountErrors(const ProjectReport& report);
 // The failed metrics of one member.
 std::size_t CountErrors(const MemberReport& member);
 
-// The running totals a printer shows at the end.
+// What failed, counted once each: a project that could not be read, a list
+// (objects, references, a member collection, the control types), a setting,
+// or a member (however many of its metrics failed with it).
+enum class ProblemKind { kProject, kList, kSetting, kMember };
+
+struct Problem {
+    ProblemKind kind = ProblemKind::kProject;
+    std::string project;     // the project's path as the report shows it
+    std::string subject;     // the list or setting key ("references"), the member's kind
+    std::string name;        // a member's name as the project writes it
+    std::string looked_for;  // a project's or member's file looked for
+    Error error;
+};
+
+// The problems of one project, in report order: the project, its settings,
+// its lists, then its members.
+std::vector<Problem> ProjectProblems(const ProjectReport& report);
+
+// One line: "legacy/Inventory.vbp: class sql\DbConnection.cls: error 53:
+// File not found (legacy/sql/DbConnection.cls)".
+std::string ProblemLine(const Problem& problem);
+
+// A member file of the report's folders that no reported project lists.
+struct UnlistedFile {
+    std::string path;       // as the report shows it (below a directory argument)
+    std::string real_path;  // see RealPath
+    MemberMetrics metrics;  // its kind (from the extension) and every metric
+};
+
+// Unlisted files scanned from disk (on the calling thread).
+UnlistedFile ScanUnlistedFile(std::string path, const std::string& disk_path, MemberKind kind);
+
+struct ProblemCounts {
+    std::size_t projects = 0;
+    std::size_t lists = 0;
+    std::size_t settings = 0;
+    std::size_t members = 0;
+
+    std::size_t Total() const { return projects + lists + settings + members; }
+};
+
+// The report's totals. Members are counted as entries (a file two projects
+// list is two members); files and lines by real path, each file once.
 struct ReportTotals {
     std::size_t projects = 0;
     std::size_t members = 0;
-    std::int64_t lines = 0;  // the line counts of every member, errors skipped
-    std::size_t errors = 0;
-
-    void Add(const ProjectReport& report);
-    ReportTotals& operator+=(const ReportTotals& other);
+    std::size_t distinct_files = 0;
+    std::size_t shared_files = 0;  // distinct files listed more than once
+    std::int64_t lines = 0;        // total_lines of each distinct file, failures left out
+    ProblemCounts problems;
+    std::size_t unlisted_files = 0;
 };
+
+// What one project adds to the totals, worked out where it was analysed.
+struct ProjectTally {
+    struct File {
+        std::string real_path;
+        std::optional<std::int32_t> lines;  // absent when they could not be counted
+    };
+    std::vector<File> files;  // one per member entry
+    std::vector<Problem> problems;
+};
+
+ProjectTally TallyProject(const ProjectReport& report);
+
+// The whole report's totals, its problems and its unlisted files, gathered
+// in report order on the writing thread.
+class ReportSummary {
+  public:
+    void Add(ProjectTally tally);
+    // Whether a reported project lists the file with this real path.
+    bool Lists(const std::string& real_path) const;
+    void AddUnlisted(UnlistedFile file);
+
+    const ReportTotals& Totals() const { return totals_; }
+    const std::vector<Problem>& Problems() const { return problems_; }
+    const std::vector<UnlistedFile>& UnlistedFiles() const { return unlisted_; }
+
+  private:
+    ReportTotals totals_;
+    std::vector<Problem> problems_;
+    std::vector<UnlistedFile> unlisted_;
+    std::unordered_map<std::string, std::size_t> listings_;  // real path: times listed
+};
+
+// "56 projects, 501 members (486 distinct files, 15 shared), 465,767 lines,
+// 35 problems; 32 files in no project" (the last part only when there are
+// such files).
+std::string SummaryLine(const ReportTotals& totals);
+
+// A count with thousands separators: "465,767".
+std::string Thousands(std::int64_t count);
 
 }  // namespace larkspan::cli

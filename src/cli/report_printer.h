@@ -39,7 +39,8 @@ class ReportPrinter {
     virtual ProjectPart Render(ProjectReport report) const = 0;
     // On the writing thread, in report order.
     virtual void Project(ProjectPart& part, ReportWriter& out) = 0;
-    virtual void End(const ReportTotals& totals, ReportWriter& out) = 0;
+    // After the last project: the totals, problems and unlisted files.
+    virtual void End(const ReportSummary& summary, ReportWriter& out) = 0;
 };
 
 }  // namespace larkspan::cli

@@ -9,7 +9,9 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
+#include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
 
@@ -26,14 +28,14 @@ ProjectReport Analyse(const ProjectSource& source) {
 // A project analysed, waiting for its turn: rendered already, or still as
 // its report when the writing thread renders it.
 struct FinishedProject {
-    ReportTotals totals;  // its share of the report's totals
+    ProjectTally tally;  // its share of the report's totals
     ProjectPart part;
     std::optional<ProjectReport> report;
 };
 
 FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
     FinishedProject finished;
-    finished.totals.Add(report);
+    finished.tally = TallyProject(report);
     if (renderer != nullptr)
         finished.part = renderer->Render(std::move(report));
     else
@@ -90,9 +92,10 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
-                       ReportPrinter& printer, ReportWriter& out, ProgressListener* progress) {
-    ReportTotals totals;
+ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
+                        ReportPrinter& printer, ReportWriter& out, ProgressListener* progress,
+                        const std::vector<MemberFileSource>& member_files) {
+    ReportSummary summary;
     printer.Begin(out);
     Board board(projects.size());
     const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), projects.size());
@@ -132,7 +135,7 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
             std::optional<FinishedProject> finished = board.Take(index, current);
             if (progress) progress->Update(index, projects.size(), projects[current].path);
             if (!finished) continue;
-            totals += finished->totals;
+            summary.Add(std::move(finished->tally));
             if (finished->report) finished->part = printer.Render(std::move(*finished->report));
             printer.Project(finished->part, out);
             ++index;
@@ -143,8 +146,17 @@ ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs
         throw;  // the jthreads join on the way out
     }
     if (progress) progress->Finish();
-    printer.End(totals, out);
-    return totals;
+    // Every project is known now: the member files none of them lists.
+    // A file two directory arguments reach is reported once.
+    std::unordered_set<std::string> unlisted;
+    for (const MemberFileSource& file : member_files) {
+        const std::string disk_path = file.found_at.empty() ? file.path : file.found_at;
+        std::string real_path = RealPath(disk_path);
+        if (summary.Lists(real_path) || !unlisted.insert(std::move(real_path)).second) continue;
+        summary.AddUnlisted(ScanUnlistedFile(file.path, disk_path, file.kind));
+    }
+    printer.End(summary, out);
+    return summary;
 }
 
 }  // namespace larkspan::cli

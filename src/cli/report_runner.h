@@ -25,12 +25,14 @@ class ProgressListener {
     virtual void Finish() = 0;
 };
 
-// Returns the totals of the report. A worker's unexpected exception (not a
-// larkspan::Error, which the report holds) is rethrown here, as is one of
-// the writer's.
-ReportTotals RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
-                       ReportPrinter& printer, ReportWriter& out,
-                       ProgressListener* progress = nullptr);
+// Returns the totals and problems of the report; the member_files that no
+// project lists are scanned after the last project and reported as
+// unlisted. A worker's unexpected exception (not a larkspan::Error, which
+// the report holds) is rethrown here, as is one of the writer's.
+ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
+                        ReportPrinter& printer, ReportWriter& out,
+                        ProgressListener* progress = nullptr,
+                        const std::vector<MemberFileSource>& member_files = {});
 
 unsigned DefaultJobs();  // the number of cores
 

@@ -232,13 +232,10 @@ void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
     out.Write(part.text);
 }
 
-void TextPrinter::End(const ReportTotals& totals, ReportWriter& out) {
-    std::string summary = first_ ? "" : "\n";
-    summary += Counted(totals.projects, "project", "projects") + ", " +
-               Counted(totals.members, "member", "members") + ", " +
-               Counted(static_cast<std::size_t>(totals.lines), "line", "lines") + ", " +
-               Counted(totals.errors, "error", "errors") + "\n";
-    out.Write(Printable(summary));
+void TextPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    std::string text = first_ ? "" : "\n";
+    text += SummaryLine(summary.Totals()) + "\n";
+    out.Write(Printable(text));
 }
 
 }  // namespace larkspan::cli

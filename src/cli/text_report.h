@@ -44,7 +44,7 @@ class TextPrinter : public ReportPrinter {
   public:
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
-    void End(const ReportTotals& totals, ReportWriter& out) override;
+    void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
     bool first_ = true;

@@ -43,7 +43,7 @@ class CollectingPrinter final : public cli::ReportPrinter {
     void Project(cli::ProjectPart& part, cli::ReportWriter&) override {
         reports.push_back(std::move(*part.report));
     }
-    void End(const cli::ReportTotals&, cli::ReportWriter&) override {}
+    void End(const cli::ReportSummary&, cli::ReportWriter&) override {}
 
     std::vector<cli::ProjectReport> reports;
 };
@@ -71,19 +71,24 @@ py::dict Report(const py::object& paths, const std::optional<unsigned>& jobs,
     CollectingPrinter printer;
     cli::SourceList sources;
     std::vector<nlohmann::ordered_json> documents;
+    nlohmann::ordered_json totals;
+    nlohmann::ordered_json unlisted_files;
     {
         py::gil_scoped_release scanning;
         sources = cli::CollectProjects(arguments, workers);
         NoOutput output;
-        cli::RunReport(sources.projects, workers, printer, output);
+        const cli::ReportSummary summary = cli::RunReport(
+            sources.projects, workers, printer, output, nullptr, sources.member_files);
         documents.reserve(printer.reports.size());
         for (const cli::ProjectReport& report : printer.reports)
             documents.push_back(cli::ProjectJson<nlohmann::ordered_json>(report));
+        totals = cli::TotalsJson<nlohmann::ordered_json>(summary.Totals());
+        unlisted_files = cli::UnlistedFilesJson<nlohmann::ordered_json>(summary.UnlistedFiles());
     }
     for (const std::string& warning : sources.warnings)
         if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0)
             throw py::error_already_set();
-    return ReportDict(documents);
+    return ReportDict(documents, totals, unlisted_files);
 }
 
 }  // namespace
@@ -100,7 +105,8 @@ PYBIND11_MODULE(larkspan, module) {
                py::arg("codepage") = "auto",
                "The report of every project a path names (a project file, a group or a\n"
                "directory searched for project files), as the JSON report shows it:\n"
-               "{'larkspan': version, 'projects': [...]}. jobs: worker threads (default:\n"
+               "{'larkspan': version, 'projects': [...], 'totals': {...},\n"
+               "'unlisted_files': [...]}. jobs: worker threads (default:\n"
                "the number of cores). codepage: set process-wide before the scans.");
     module.def(
         "set_codepage", [](const std::string& name) { larkspan::SetCodePage(name); },

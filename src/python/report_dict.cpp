@@ -43,12 +43,16 @@ py::object PythonValue(const nlohmann::ordered_json& value) {
     }
 }
 
-py::dict ReportDict(const std::vector<nlohmann::ordered_json>& projects) {
+py::dict ReportDict(const std::vector<nlohmann::ordered_json>& projects,
+                    const nlohmann::ordered_json& totals,
+                    const nlohmann::ordered_json& unlisted_files) {
     py::list list;
     for (const nlohmann::ordered_json& project : projects) list.append(PythonValue(project));
     py::dict dict;
     dict["larkspan"] = LARKSPAN_VERSION;
     dict["projects"] = list;
+    dict["totals"] = PythonValue(totals);
+    dict["unlisted_files"] = PythonValue(unlisted_files);
     return dict;
 }
 

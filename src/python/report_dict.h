@@ -22,7 +22,10 @@ std::string PathText(const pybind11::handle& path);
 
 pybind11::object PythonValue(const nlohmann::ordered_json& value);
 
-// {"larkspan": version, "projects": [...]} of the projects' documents.
-pybind11::dict ReportDict(const std::vector<nlohmann::ordered_json>& projects);
+// {"larkspan": version, "projects": [...], "totals": {...},
+//  "unlisted_files": [...]} of the projects' documents and the rest.
+pybind11::dict ReportDict(const std::vector<nlohmann::ordered_json>& projects,
+                          const nlohmann::ordered_json& totals,
+                          const nlohmann::ordered_json& unlisted_files);
 
 }  // namespace larkspan::python

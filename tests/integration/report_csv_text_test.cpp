@@ -121,13 +121,14 @@ TEST(TextReport, ErrorsReadAsNumberTextAndPlace) {
     EXPECT_EQ(run.status, 1);
 }
 
-TEST(TextReport, ClosingSummaryCountsProjectsMembersLinesErrors) {
+TEST(TextReport, ClosingSummaryCountsProjectsMembersLinesProblems) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"report", "tree/nested/Beta.vbp"}, "1 project, 1 member, 5 lines, 0 errors"},
-        // Alpha: 8 + 10 + 10 + 3 lines; 20 failed metrics of the missing form
-        // and the failed setting; Missing.vbp one more.
+        {{"report", "tree/nested/Beta.vbp"},
+         "1 project, 1 member (1 distinct file, 0 shared), 5 lines, 0 problems"},
+        // Alpha: 8 + 10 + 10 + 3 lines; the missing form (one problem however
+        // many of its metrics failed) and the failed setting; Missing.vbp one more.
         {{"report", "tree/Alpha.vbp", "tree/nested/Missing.vbp"},
-         "2 projects, 5 members, 31 lines, 22 errors"},
+         "2 projects, 5 members (5 distinct files, 0 shared), 31 lines, 3 problems"},
     };
     for (const auto& [args, summary] : cases) {
         const auto lines = Lines(RunLarkspan(args).out);

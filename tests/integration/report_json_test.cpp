@@ -64,7 +64,7 @@ TEST(JsonReport, DocumentShape) {
     EXPECT_EQ(report["larkspan"], LARKSPAN_VERSION);
     std::vector<std::string> top;
     for (const auto& [key, value] : report.items()) top.push_back(key);
-    EXPECT_EQ(top, (std::vector<std::string>{"larkspan", "projects"}));
+    EXPECT_EQ(top, (std::vector<std::string>{"larkspan", "projects", "totals", "unlisted_files"}));
 
     const Json& alpha = report["projects"][0];
     std::vector<std::string> keys;

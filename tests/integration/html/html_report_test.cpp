@@ -38,12 +38,12 @@ std::size_t FormMetrics() {
 // The page of the projects, with the totals the report runner would give.
 std::string Page(const std::vector<std::string>& paths) {
     std::vector<ProjectReport> reports;
-    ReportTotals totals;
+    ReportSummary summary;
     for (const std::string& path : paths) {
         reports.push_back(AnalyseProject(path));
-        totals.Add(reports.back());
+        summary.Add(TallyProject(reports.back()));
     }
-    return RenderHtmlReport(reports, totals, "1.2.3");
+    return RenderHtmlReport(reports, summary.Totals(), "1.2.3");
 }
 
 std::size_t Count(const std::string& text, const std::string& needle) {
@@ -327,10 +327,11 @@ TEST(HtmlPage, LabelsAreTheTablesLabels) {
 
 TEST(HtmlPage, SummaryShowsTheTotalsItIsGiven) {
     const std::vector<ProjectReport> reports = {AnalyseProject(kNormal)};
-    ReportTotals totals;
-    totals.Add(reports.front());
-    ASSERT_EQ(totals.errors, 0u);
-    totals.errors = 7;  // as a run whose warnings counted
+    ReportSummary summary;
+    summary.Add(TallyProject(reports.front()));
+    ReportTotals totals = summary.Totals();
+    ASSERT_EQ(totals.problems.Total(), 0u);
+    totals.problems.members = 7;  // as a run with seven failed members
     totals.members = 1234;
     const std::string summary =
         Between(RenderHtmlReport(reports, totals, "1.2.3"), "<ul class=\"summary\">", "</ul>");
