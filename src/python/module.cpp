@@ -77,8 +77,8 @@ py::dict Report(const py::object& paths, const std::optional<unsigned>& jobs,
         py::gil_scoped_release scanning;
         sources = cli::CollectProjects(arguments, workers);
         NoOutput output;
-        const cli::ReportSummary summary = cli::RunReport(
-            sources.projects, workers, printer, output, nullptr, sources.member_files);
+        const cli::ReportSummary summary = cli::RunReport(sources.projects, workers, printer,
+                                                          output, nullptr, sources.member_files);
         documents.reserve(printer.reports.size());
         for (const cli::ProjectReport& report : printer.reports)
             documents.push_back(cli::ProjectJson<nlohmann::ordered_json>(report));

@@ -327,9 +327,9 @@ TEST(HtmlPage, LabelsAreTheTablesLabels) {
 
 TEST(HtmlPage, SummaryShowsTheTotalsItIsGiven) {
     const std::vector<ProjectReport> reports = {AnalyseProject(kNormal)};
-    ReportSummary summary;
-    summary.Add(TallyProject(reports.front()));
-    ReportTotals totals = summary.Totals();
+    ReportSummary run;
+    run.Add(TallyProject(reports.front()));
+    ReportTotals totals = run.Totals();
     ASSERT_EQ(totals.problems.Total(), 0u);
     totals.problems.members = 7;  // as a run with seven failed members
     totals.members = 1234;
