@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli/path_glob.h"
@@ -227,20 +228,31 @@ TEST(Exclude, PrunesTheWalkBelowEachDirectory) {
 }
 
 TEST(Exclude, AnExcludedFolderIsNotEntered) {
-    if (geteuid() == 0) GTEST_SKIP() << "every folder is readable to root";
+    // Root reads every folder: then the runs are made as the user nobody.
+    const bool as_root = geteuid() == 0;
+    if (as_root && std::system("setpriv --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "as root this needs setpriv";
     TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // nobody works in it
     WriteFile(dir.path() / "legacy" / "App.vbp", CrLf({"Type=Exe"}));
-    fs::create_directories(dir.path() / "legacy" / "archiv" / "locked");
-    chmod((dir.path() / "legacy" / "archiv" / "locked").c_str(), 0);
-    const CommandResult entered =
-        RunLarkspan({"report", "-f", "json", "legacy"}, InDirectory(dir.path()));
-    EXPECT_NE(entered.err.find("cannot read directory legacy/archiv/locked"), std::string::npos)
-        << entered.err;
-    const CommandResult pruned = RunLarkspan(
-        {"report", "-f", "json", "--exclude", "**/archiv/**", "legacy"}, InDirectory(dir.path()));
-    EXPECT_EQ(pruned.err, "");
+    // The excluded folder itself cannot be read: only a walk that enters it says so.
+    const fs::path locked = dir.path() / "legacy" / "archiv";
+    fs::create_directories(locked);
+    chmod(locked.c_str(), 0);
+    const auto run = [&](const std::string& options) {
+        const std::string command =
+            "cd " + cli::ShellWord(dir.path().string()) + " && " +
+            (as_root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
+            cli::ShellWord(LARKSPAN_BINARY) + " report -f json " + options + " legacy";
+        return RunShell("{ " + command + " 2>&1 >/dev/null; }");  // standard error only
+    };
+    const ShellResult entered = run("");
+    EXPECT_NE(entered.out.find("cannot read directory legacy/archiv:"), std::string::npos)
+        << entered.out;
+    const ShellResult pruned = run("--exclude '**/archiv/**'");
+    EXPECT_EQ(pruned.out, "");
     EXPECT_EQ(pruned.status, 0);
-    chmod((dir.path() / "legacy" / "archiv" / "locked").c_str(), 0700);
+    chmod(locked.c_str(), 0700);
 }
 
 TEST(PathGlob, MatchesTheWholePathBelowTheDirectory) {
