@@ -102,6 +102,12 @@ if(NOT WIN32)
   endif()
 endif()
 
+# Built inside another project, the targets are there but nothing is
+# installed unless LARKSPAN_INSTALL is set.
+if(NOT LARKSPAN_INSTALL)
+  return()
+endif()
+
 install(TARGETS larkspan_shared larkspan_static EXPORT LarkspanTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT larkspan
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT larkspan
