@@ -110,23 +110,23 @@ constexpr Member kProjectFormMembers[] = {
 };
 
 // Classes and user controls offer the same members under their own names.
-#define LARKSPAN_CLASS_LIKE_MEMBERS(name_property, total_lines, declared_name) \
-    {name_property, 0x40030000, K::kPropertyGet, kText},                       \
-        {name_property, 0x40030000, K::kPropertyPut, kNone, &kNewName},        \
-        {total_lines, 0x60030000, K::kMethod, kLong},                          \
-        {"GetCommentedLines", 0x60030001, K::kMethod, kLong},                  \
-        {"GetBlankLines", 0x60030002, K::kMethod, kLong},                      \
-        {"GetTotalVariableDeclarations", 0x60030003, K::kMethod, kLong},       \
-        {declared_name, 0x60030004, K::kMethod, kText},                        \
-        {"GetTotalFunctions", 0x60030005, K::kMethod, kInteger},               \
-        {"GetPrivateFunctions", 0x60030006, K::kMethod, kInteger},             \
-        {"TotalGetProperties", 0x60030007, K::kMethod, kInteger},              \
-        {"TotalLetProperties", 0x60030008, K::kMethod, kInteger},              \
-        {"GetTotalEnumDeclarations", 0x60030009, K::kMethod, kInteger},        \
-        {"GetTotalTypesDeclarations", 0x6003000A, K::kMethod, kInteger},       \
-        {"GetTotalEventsDefined", 0x6003000B, K::kMethod, kInteger},           \
-        {"GetTotalSubDeclared", 0x6003000C, K::kMethod, kInteger}, {           \
-        "GetTotalFunctionsDeclared", 0x6003000D, K::kMethod, kInteger          \
+#define LARKSPAN_CLASS_LIKE_MEMBERS(name_property, lines_method, name_method) \
+    {name_property, 0x40030000, K::kPropertyGet, kText},                      \
+        {name_property, 0x40030000, K::kPropertyPut, kNone, &kNewName},       \
+        {lines_method, 0x60030000, K::kMethod, kLong},                        \
+        {"GetCommentedLines", 0x60030001, K::kMethod, kLong},                 \
+        {"GetBlankLines", 0x60030002, K::kMethod, kLong},                     \
+        {"GetTotalVariableDeclarations", 0x60030003, K::kMethod, kLong},      \
+        {name_method, 0x60030004, K::kMethod, kText},                         \
+        {"GetTotalFunctions", 0x60030005, K::kMethod, kInteger},              \
+        {"GetPrivateFunctions", 0x60030006, K::kMethod, kInteger},            \
+        {"TotalGetProperties", 0x60030007, K::kMethod, kInteger},             \
+        {"TotalLetProperties", 0x60030008, K::kMethod, kInteger},             \
+        {"GetTotalEnumDeclarations", 0x60030009, K::kMethod, kInteger},       \
+        {"GetTotalTypesDeclarations", 0x6003000A, K::kMethod, kInteger},      \
+        {"GetTotalEventsDefined", 0x6003000B, K::kMethod, kInteger},          \
+        {"GetTotalSubDeclared", 0x6003000C, K::kMethod, kInteger}, {          \
+        "GetTotalFunctionsDeclared", 0x6003000D, K::kMethod, kInteger         \
     }
 
 constexpr Member kProjectClassMembers[] = {

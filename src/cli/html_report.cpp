@@ -302,8 +302,8 @@ struct ProjectView {
     std::string title;
     std::string type;
     std::vector<Member> members;
-    std::int64_t total_lines = 0;  // over members whose total is a number
-    LineSplit split;               // over members with all three line numbers
+    std::int64_t lines = 0;  // over members whose total is a number
+    LineSplit split;         // over members with all three line numbers
     std::int64_t errors = 0;
 
     std::string Anchor() const { return "project-" + std::to_string(index); }
@@ -336,7 +336,7 @@ ProjectView ViewProject(const ProjectReport& project, int index) {
     }
     for (const Member& member : view.members) {
         if (const auto lines = member.Count(kLinesColumn))
-            view.total_lines = SaturatingAdd(view.total_lines, *lines);
+            view.lines = SaturatingAdd(view.lines, *lines);
         view.split.Add(member);
     }
     view.errors = static_cast<std::int64_t>(CountErrors(project));
@@ -946,7 +946,7 @@ void WriteCard(Page& page, const ProjectView& project) {
     page.Raw("</div><div class=\"fact\"><dt>")
         .Esc(kMetricInfo[kLinesColumn].heading)
         .Raw("</dt><dd class=\"total-lines\">")
-        .Raw(Grouped(project.total_lines))
+        .Raw(Grouped(project.lines))
         .Raw("</dd></div><div class=\"fact\"><dt>")
         .Esc(kMetricInfo[kCommentsColumn].heading)
         .Raw("</dt><dd class=\"comment-ratio\">")
@@ -1008,8 +1008,7 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
         row.key = std::to_string(project.index);
         row.link = project.Anchor();
         if (!project.error) {
-            row.values = {
-                NumberBar(static_cast<double>(project.total_lines), Grouped(project.total_lines))};
+            row.values = {NumberBar(static_cast<double>(project.lines), Grouped(project.lines))};
             largest.rows.push_back(row);
         }
         if (project.split.total > 0) {
@@ -1094,9 +1093,9 @@ void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
                 .Raw("\">")
                 .Raw(Grouped(static_cast<std::int64_t>(project.members.size())))
                 .Raw("</td><td class=\"num\" data-sort=\"")
-                .Num(project.total_lines)
+                .Num(project.lines)
                 .Raw("\">")
-                .Raw(Grouped(project.total_lines))
+                .Raw(Grouped(project.lines))
                 .Raw("</td>");
             for (const std::int64_t part : {project.split.comments, project.split.blanks}) {
                 if (project.split.total > 0) {
