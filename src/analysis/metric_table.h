@@ -4,8 +4,9 @@
 // rule: its key (the JSON and CSV name, also its MemberMetrics field), the
 // text table's column heading and a one-line label, the member kinds that
 // have it, whether its rule skips the designer header, its value type, its
-// field in MemberMetrics, how its rule is made, and the object-model method
-// of each kind that reads it alone. The fused scan, FailedMetrics, the
+// role in the summaries, its field in MemberMetrics, how its rule is made,
+// the object-model method of each kind that reads it alone, and its place
+// in the CSV row. The fused scan, FailedMetrics, the
 // separate routines, the member methods and every printer iterate this
 // table; adding a metric is its rule, its MemberMetrics field and one row.
 //
