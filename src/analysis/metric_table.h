@@ -117,6 +117,15 @@ struct MetricRow {
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
 
+// Spelled out for compilers that do not deduce an aggregate's template
+// arguments from its initializer.
+template <class Field, class MakeRule>
+MetricRow(std::string_view, std::string_view, std::string_view, unsigned, bool, MetricType,
+          Field MemberMetrics::*, MakeRule, MemberMethods) -> MetricRow<Field, MakeRule>;
+template <class Field, class MakeRule>
+MetricRow(std::string_view, std::string_view, std::string_view, unsigned, bool, MetricType,
+          Field MemberMetrics::*, MakeRule, MemberMethods, CsvPlace) -> MetricRow<Field, MakeRule>;
+
 // Every metric, in report order (the order of the JSON keys, the CSV and
 // text columns).
 inline constexpr auto kMetrics = std::make_tuple(

@@ -48,18 +48,20 @@ std::string ProjectBasics::ProjectType() const {
 
 // Each reader is a forwarder to its row of the settings table, which gives
 // the key of its line in the project text.
-#define LARKSPAN_TEXT_SETTING(method)                                                         \
-    std::string ProjectBasics::method() const {                                               \
-        constexpr std::string_view key = project::SettingOf(&ProjectBasics::method).file_key; \
-        CheckPathSet();                                                                       \
-        auto value = project::ReadTextSetting(project_text_, key);                            \
-        return value ? platform::DecodeText(*value, project_text_is_utf8_) : "";              \
+#define LARKSPAN_TEXT_SETTING(method)                                            \
+    std::string ProjectBasics::method() const {                                  \
+        constexpr std::string_view key =                                         \
+            project::SettingOf(#method, project::SettingType::kText).file_key;   \
+        CheckPathSet();                                                          \
+        auto value = project::ReadTextSetting(project_text_, key);               \
+        return value ? platform::DecodeText(*value, project_text_is_utf8_) : ""; \
     }
-#define LARKSPAN_NUMERIC_SETTING(method)                                                      \
-    std::int16_t ProjectBasics::method() const {                                              \
-        constexpr std::string_view key = project::SettingOf(&ProjectBasics::method).file_key; \
-        CheckPathSet();                                                                       \
-        return project::ReadNumericSetting(project_text_, key);                               \
+#define LARKSPAN_NUMERIC_SETTING(method)                                         \
+    std::int16_t ProjectBasics::method() const {                                 \
+        constexpr std::string_view key =                                         \
+            project::SettingOf(#method, project::SettingType::kNumber).file_key; \
+        CheckPathSet();                                                          \
+        return project::ReadNumericSetting(project_text_, key);                  \
     }
 
 LARKSPAN_TEXT_SETTING(GetProjectTitle)

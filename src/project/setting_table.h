@@ -32,73 +32,70 @@ struct SettingRow {
     SettingType type;
     TextSettingReader text = nullptr;      // the reader of a text
     NumberSettingReader number = nullptr;  // the reader of a number
+    std::string_view reader_name;          // the reader's method name, for SettingOf
 };
 
 constexpr SettingRow Text(std::string_view key, std::string_view label, std::string_view file_key,
-                          TextSettingReader reader) {
-    return {key, label, file_key, SettingType::kText, reader, nullptr};
+                          TextSettingReader reader, std::string_view reader_name) {
+    return {key, label, file_key, SettingType::kText, reader, nullptr, reader_name};
 }
 constexpr SettingRow Number(std::string_view key, std::string_view label, std::string_view file_key,
-                            NumberSettingReader reader) {
-    return {key, label, file_key, SettingType::kNumber, nullptr, reader};
+                            NumberSettingReader reader, std::string_view reader_name) {
+    return {key, label, file_key, SettingType::kNumber, nullptr, reader, reader_name};
 }
+
+// A row's reader and its name come from the one method token. The name is
+// what SettingOf matches: comparing member-function pointers is not a
+// constant expression in some compilers' null-checking sanitizer builds.
+#define LARKSPAN_READER(method) &ProjectBasics::method, #method
 
 // In report order.
 inline constexpr std::array<SettingRow, 23> kSettings = {{
-    Text("type", "Type", "", &ProjectBasics::ProjectType),
-    Text("title", "Title", "Title=", &ProjectBasics::GetProjectTitle),
-    Text("name", "Name", "Name=", &ProjectBasics::GetProjectName),
-    Text("startup", "Startup", "Startup=", &ProjectBasics::GetStartUp),
-    Text("help_file", "Help file", "HelpFile=", &ProjectBasics::GetHelpFile),
-    Text("description", "Description", "Description=", &ProjectBasics::GetProjectDescription),
+    Text("type", "Type", "", LARKSPAN_READER(ProjectType)),
+    Text("title", "Title", "Title=", LARKSPAN_READER(GetProjectTitle)),
+    Text("name", "Name", "Name=", LARKSPAN_READER(GetProjectName)),
+    Text("startup", "Startup", "Startup=", LARKSPAN_READER(GetStartUp)),
+    Text("help_file", "Help file", "HelpFile=", LARKSPAN_READER(GetHelpFile)),
+    Text("description", "Description", "Description=", LARKSPAN_READER(GetProjectDescription)),
     Text("version_company_name", "Company name",
-         "VersionCompanyName=", &ProjectBasics::GetVersionCompanyName),
+         "VersionCompanyName=", LARKSPAN_READER(GetVersionCompanyName)),
     Text("version_file_description", "File description",
-         "VersionFileDescription=", &ProjectBasics::GetVersionFileDescription),
+         "VersionFileDescription=", LARKSPAN_READER(GetVersionFileDescription)),
     Text("version_legal_copyright", "Legal copyright",
-         "VersionLegalCopyright=", &ProjectBasics::GetVersionLegalCopyright),
+         "VersionLegalCopyright=", LARKSPAN_READER(GetVersionLegalCopyright)),
     Text("version_legal_trademarks", "Legal trademarks",
-         "VersionLegalTrademarks=", &ProjectBasics::GetVersionLegalTrademarks),
+         "VersionLegalTrademarks=", LARKSPAN_READER(GetVersionLegalTrademarks)),
     Text("version_product_name", "Product name",
-         "VersionProductName=", &ProjectBasics::GetVersionProductName),
-    Text("icon_form", "Icon form", "IconForm=", &ProjectBasics::GetIconForm),
-    Text("exe_name32", "Exe name", "ExeName32=", &ProjectBasics::GetExeName32),
+         "VersionProductName=", LARKSPAN_READER(GetVersionProductName)),
+    Text("icon_form", "Icon form", "IconForm=", LARKSPAN_READER(GetIconForm)),
+    Text("exe_name32", "Exe name", "ExeName32=", LARKSPAN_READER(GetExeName32)),
     Text("compatible_exe32", "Compatible exe",
-         "CompatibleEXE32=", &ProjectBasics::GetCompatibleEXE32),
-    Number("major_version", "Major version", "MajorVer=", &ProjectBasics::GetMajorVersion),
-    Number("minor_version", "Minor version", "MinorVer=", &ProjectBasics::GetMinorVersion),
+         "CompatibleEXE32=", LARKSPAN_READER(GetCompatibleEXE32)),
+    Number("major_version", "Major version", "MajorVer=", LARKSPAN_READER(GetMajorVersion)),
+    Number("minor_version", "Minor version", "MinorVer=", LARKSPAN_READER(GetMinorVersion)),
     Number("revision_version", "Revision version",
-           "RevisionVer=", &ProjectBasics::GetRevisionVersion),
+           "RevisionVer=", LARKSPAN_READER(GetRevisionVersion)),
     Number("auto_increment_version", "Auto increment version",
-           "AutoIncrementVer=", &ProjectBasics::GetAutoIncrementVersion),
+           "AutoIncrementVer=", LARKSPAN_READER(GetAutoIncrementVersion)),
     Number("optimization_type", "Optimization type",
-           "OptimizationType=", &ProjectBasics::GetOptimizationType),
+           "OptimizationType=", LARKSPAN_READER(GetOptimizationType)),
     Number("compilation_type", "Compilation type",
-           "CompilationType=", &ProjectBasics::GetCompilationType),
+           "CompilationType=", LARKSPAN_READER(GetCompilationType)),
     Number("max_number_of_threads", "Max number of threads",
-           "MaxNumberOfThreads=", &ProjectBasics::GetMaxNumberOfThreads),
+           "MaxNumberOfThreads=", LARKSPAN_READER(GetMaxNumberOfThreads)),
     Number("thread_per_object", "Thread per object",
-           "ThreadPerObject=", &ProjectBasics::GetThreadPerObject),
+           "ThreadPerObject=", LARKSPAN_READER(GetThreadPerObject)),
     Number("threading_model", "Threading model",
-           "ThreadingModel=", &ProjectBasics::GetThreadingModel),
+           "ThreadingModel=", LARKSPAN_READER(GetThreadingModel)),
 }};
 
-static_assert([] {
-    for (const SettingRow& row : kSettings)
-        if ((row.type == SettingType::kText) != (row.text != nullptr && row.number == nullptr))
-            return false;
-    return true;
-}());
+#undef LARKSPAN_READER
 
-// The row of a reader; a reader the table does not hold does not compile.
-consteval const SettingRow& SettingOf(TextSettingReader reader) {
+// The row of a reader of the given type; a reader the table does not hold
+// does not compile.
+consteval const SettingRow& SettingOf(std::string_view reader_name, SettingType type) {
     for (const SettingRow& row : kSettings)
-        if (row.text == reader) return row;
-    throw "no setting row names this reader";
-}
-consteval const SettingRow& SettingOf(NumberSettingReader reader) {
-    for (const SettingRow& row : kSettings)
-        if (row.number == reader) return row;
+        if (row.reader_name == reader_name && row.type == type) return row;
     throw "no setting row names this reader";
 }
 
