@@ -118,13 +118,12 @@ struct MetricRow {
 };
 
 // Spelled out for compilers that do not deduce an aggregate's template
-// arguments from its initializer.
-template <class Field, class MakeRule>
+// arguments from its initializer; the parameters follow the members above,
+// the defaulted ones last.
+template <class Field, class MakeRule, class... Defaulted>
 MetricRow(std::string_view, std::string_view, std::string_view, unsigned, bool, MetricType,
-          Field MemberMetrics::*, MakeRule, MemberMethods) -> MetricRow<Field, MakeRule>;
-template <class Field, class MakeRule>
-MetricRow(std::string_view, std::string_view, std::string_view, unsigned, bool, MetricType,
-          Field MemberMetrics::*, MakeRule, MemberMethods, CsvPlace) -> MetricRow<Field, MakeRule>;
+          MetricRole, Field MemberMetrics::*, MakeRule, MemberMethods, Defaulted...)
+    -> MetricRow<Field, MakeRule>;
 
 // Every metric, in report order (the order of the JSON keys, the CSV and
 // text columns).
