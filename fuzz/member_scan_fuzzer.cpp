@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "analysis/member_scan.h"
 #include "analysis/memory_lines.h"
@@ -65,6 +66,12 @@ std::string Describe(const Outcome<std::string>& outcome) {
 std::string Describe(const Outcome<StringArray>& outcome) {
     if (auto* value = std::get_if<StringArray>(&outcome))
         return std::to_string(value->UpperBound()) + " items";
+    return "error " + std::to_string(std::get<larkspan::Error>(outcome).number());
+}
+template <class Entry>
+std::string Describe(const Outcome<std::vector<Entry>>& outcome) {
+    if (auto* value = std::get_if<std::vector<Entry>>(&outcome))
+        return std::to_string(value->size()) + " entries";
     return "error " + std::to_string(std::get<larkspan::Error>(outcome).number());
 }
 
