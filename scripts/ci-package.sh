@@ -146,6 +146,9 @@ export HOME=$work/home
 mkdir -p "$HOME"
 run_example from-source.sh >"$work/source-report.txt"
 prefix=$HOME/.local
+# A client of the automation server that calls About (the dialog test's
+# driver), kept to run against the installed server.
+cp "$build/tests/ui/about_automation_driver" "$work/" || fail "no about_automation_driver in $build"
 moved=$repo/$build.moved
 mv "$repo/$build" "$moved"
 cd "$work"
@@ -169,6 +172,27 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     [ -n "$window" ] || { kill "$about"; echo "no About window" >&2; exit 1; }
     xdotool windowfocus --sync "$window" key Escape
     wait "$about"' _ "$prefix/bin/larkspan" || fail "the installed larkspan about"
+# The installed server's About: the server finds the installed About module.
+# Invoke, closed with Enter, then the early-bound entry, closed with Esc.
+LD_LIBRARY_PATH=$prefix/lib xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$1" >"$2" 2>&1 & driver=$!
+    for key in Return Escape; do
+        window=
+        for _ in $(seq 100); do
+            window=$(xdotool search --name "^About Larkspan$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+            sleep 0.1
+        done
+        [ -n "$window" ] || { kill "$driver"; echo "no About window" >&2; exit 1; }
+        xdotool windowfocus --sync "$window" key "$key"
+        for _ in $(seq 100); do
+            xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable" || break
+            sleep 0.1
+        done
+    done
+    wait "$driver"' _ "$work/about_automation_driver" "$work/driver.log" ||
+    fail "About through the installed server: $(cat "$work/driver.log")"
+[ "$(grep -c 'returned 0x00000000' "$work/driver.log")" -eq 2 ] ||
+    fail "About through the installed server: $(cat "$work/driver.log")"
 cd "$repo"
 mv "$moved" "$repo/$build"
 moved=
