@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two builds side by side on the same machine: the fused scan of each member
-# kind (larkspan_bench scan/<kind>/ScanMember, median of repetitions) and the
-# report of a generated code base (wall time, median of runs), the two
-# builds' runs interleaved so that a change of load strikes both alike.
+# kind (larkspan_bench scan/<kind>/ScanMember) and the report of a generated
+# code base (wall time), the two builds' runs interleaved so that a change of
+# load strikes both alike. Each figure is the fastest of its runs: on a
+# machine others share, the other runs measure the others.
 #
 #   bench/compare_builds.sh OLD_BUILD_DIR NEW_BUILD_DIR [ROUNDS]
 set -euo pipefail
@@ -15,8 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 scan() {  # build dir -> "name ns" lines
     "$1/bench/larkspan_bench" --benchmark_filter='scan/.*/ScanMember' --benchmark_min_time=0.2 \
-        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
-        sed 's/\x1b\[[0-9;]*m//g' | awk '/_median/ {sub("_median", "", $1); print $1, $2}'
+        --benchmark_repetitions=5 2>/dev/null |
+        sed 's/\x1b\[[0-9;]*m//g' | awk '/^scan\// && !/_(mean|median|stddev|cv)/ {print $1, $2}'
 }
 
 python3 "$here/gen_corpus.py" --out "$work/corpus" --projects 20 --lines 300000 --seed 3 >/dev/null
@@ -37,13 +38,13 @@ for ((i = 0; i < rounds; i++)); do
     done
 done
 
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+fastest() { sort -g | head -1; }
 printf '%-26s %12s %12s %8s\n' what old new new/old
 for name in $(awk '{print $1}' "$work/old.scan" | sort -u); do
-    o=$(awk -v n="$name" '$1 == n {print $2}' "$work/old.scan" | median)
-    n=$(awk -v n="$name" '$1 == n {print $2}' "$work/new.scan" | median)
+    o=$(awk -v n="$name" '$1 == n {print $2}' "$work/old.scan" | fastest)
+    n=$(awk -v n="$name" '$1 == n {print $2}' "$work/new.scan" | fastest)
     printf '%-26s %10s ns %10s ns %8.3f\n' "$name" "$o" "$n" "$(echo "$n / $o" | bc -l)"
 done
-o=$(median <"$work/old.report")
-n=$(median <"$work/new.report")
+o=$(fastest <"$work/old.report")
+n=$(fastest <"$work/new.report")
 printf '%-26s %11.3f s %11.3f s %8.3f\n' "report (300k lines, -j1)" "$o" "$n" "$(echo "$n / $o" | bc -l)"
