@@ -40,7 +40,7 @@ _larkspan() {
             fi
             case $prev in
                 -f | --format)
-                    COMPREPLY=($(compgen -W "text json csv html" -- "$cur"))
+                    COMPREPLY=($(compgen -W "text json csv html markdown" -- "$cur"))
                     return
                     ;;
                 -o | --output)
@@ -63,7 +63,7 @@ _larkspan() {
                     ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--format --output --jobs --codepage --exclude --quiet --help --version" -- "$cur"))
+                COMPREPLY=($(compgen -W "--format --output --jobs --codepage --exclude --members --quiet --help --version" -- "$cur"))
             else
                 _larkspan_paths "$cur"
             fi

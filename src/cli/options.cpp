@@ -15,8 +15,12 @@ namespace larkspan::cli {
 namespace {
 
 constexpr const char* kReportExamples = R"(Examples:
-  larkspan report legacy/Inventory.vbp
+  larkspan report legacy/
+      one row per project below a folder, the totals and the problems
+  larkspan report --members legacy/Inventory.vbp
       settings, lists and member tables of one project
+  larkspan report --format markdown -o REPORT.md legacy/
+      the same for a wiki or a pull request
   larkspan report --format json legacy/Inventory.vbp tools/Tools.vbg
       a project and the projects of a group, as JSON
   larkspan report --format csv --output audit.csv ~/src/legacy
@@ -25,7 +29,7 @@ constexpr const char* kReportExamples = R"(Examples:
       the same as one HTML page, without the copies kept in archiv folders
 
 PATH is a project file (.vbp), a project group (.vbg) or a directory,
-searched for project files. Exit status: 0 when the report holds no error,
+searched for project files. Exit status: 0 when the report holds no problem,
 1 when it holds any (it still lists everything) or a warning was given,
 2 for wrong usage or when the report cannot be written.)";
 
@@ -34,13 +38,14 @@ constexpr const char* kMainFooter = R"(Examples:
   larkspan report --format json --output report.json legacy/
   larkspan report --help
 
-Exit status: 0 success, 1 the report holds errors, 2 wrong usage or the
+Exit status: 0 success, 1 the report holds problems, 2 wrong usage or the
 report cannot be written.)";
 
 constexpr ReportFormatName kFormatNames[] = {{"text", ReportFormat::kText},
                                              {"json", ReportFormat::kJson},
                                              {"csv", ReportFormat::kCsv},
-                                             {"html", ReportFormat::kHtml}};
+                                             {"html", ReportFormat::kHtml},
+                                             {"markdown", ReportFormat::kMarkdown}};
 
 constexpr unsigned kMostJobs = 4096;
 
@@ -249,6 +254,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->type_name("GLOB")
         ->allow_extra_args(false);
     report->add_flag("-q,--quiet", options.report.quiet, "No progress line");
+    report->add_flag("--members", options.report.members,
+                     "Text: a table per member kind for each project instead of one row per "
+                     "project");
     report->add_option("PATH", options.report.paths, "Project files, groups or directories");
     report->footer(kReportExamples);
 

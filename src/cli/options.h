@@ -16,7 +16,7 @@
 namespace larkspan::cli {
 
 enum class Command { kReport, kAbout, kRegister, kUnregister };
-enum class ReportFormat { kText, kJson, kCsv, kHtml };
+enum class ReportFormat { kText, kJson, kCsv, kHtml, kMarkdown };
 
 // The formats `--format` takes, by name (any letter case), the default first.
 struct ReportFormatName {
@@ -31,6 +31,7 @@ struct ReportOptions {
     unsigned jobs = 1;
     std::string code_page = "auto";
     bool quiet = false;
+    bool members = false;            // text: the per-member tables instead of one row per project
     std::vector<PathGlob> excludes;  // paths below directory arguments passed over
     std::vector<std::string> paths;
 };

@@ -7,11 +7,13 @@
 #include "cli/csv_report.h"
 #include "cli/html_printer.h"
 #include "cli/json_report.h"
+#include "cli/markdown_report.h"
 #include "cli/progress_bar.h"
 #include "cli/project_sources.h"
 #include "cli/report_inputs.h"
 #include "cli/report_output.h"
 #include "cli/report_runner.h"
+#include "cli/terminal_text.h"
 #include "cli/termination_cleanup.h"
 #include "cli/text_report.h"
 #include "larkspan/code_page.h"
@@ -22,18 +24,26 @@
 namespace larkspan::cli {
 namespace {
 
-std::unique_ptr<ReportPrinter> MakePrinter(ReportFormat format) {
-    switch (format) {
+// The text report fits a terminal it is written to.
+std::size_t TextWidth(const ReportOptions& options) {
+    if (options.output) return 0;
+    return TerminalColumns(fileno(stdout));
+}
+
+std::unique_ptr<ReportPrinter> MakePrinter(const ReportOptions& options) {
+    switch (options.format) {
         case ReportFormat::kJson:
             return std::make_unique<JsonPrinter>();
         case ReportFormat::kCsv:
             return std::make_unique<CsvPrinter>();
         case ReportFormat::kHtml:
             return std::make_unique<HtmlPrinter>();
+        case ReportFormat::kMarkdown:
+            return std::make_unique<MarkdownPrinter>();
         case ReportFormat::kText:
             break;
     }
-    return std::make_unique<TextPrinter>();
+    return std::make_unique<TextPrinter>(options.members, TextWidth(options));
 }
 
 }  // namespace
@@ -83,7 +93,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     }
 
-    const std::unique_ptr<ReportPrinter> printer = MakePrinter(options.format);
+    const std::unique_ptr<ReportPrinter> printer = MakePrinter(options);
     std::unique_ptr<ProgressBar> progress;
     if (ProgressBar::Wanted(stderr, sources.projects.size(), options.quiet))
         progress = std::make_unique<ProgressBar>(stderr);
@@ -112,6 +122,16 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     if (!output->Commit(problem)) {
         err << "larkspan: " << PrintableLine(problem) << '\n';
         return RunResult::kCannotWrite;
+    }
+    // The report went to a file: standard error tells why the status is 1.
+    const std::vector<Problem>& problems = summary.Problems();
+    if (options.output && !options.quiet && !problems.empty()) {
+        constexpr std::size_t kShown = 10;
+        err << "larkspan: " << PrintableLine(SummaryLine(summary.Totals())) << '\n';
+        for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+            err << "larkspan: " << PrintableLine(ProblemLine(problems[i])) << '\n';
+        if (problems.size() > kShown)
+            err << "larkspan: \u2026 and " << problems.size() - kShown << " more\n";
     }
     // Files in no project are information, not problems.
     return summary.Totals().problems.Total() > 0 || !sources.warnings.empty()

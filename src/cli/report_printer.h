@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/report_model.h"
 
@@ -25,6 +26,8 @@ class ReportWriter {
 // One project's share of the output.
 struct ProjectPart {
     std::string text;  // its finished bytes (text, JSON, CSV)
+    // Its row of a table laid out at the end (the text report's projects).
+    std::vector<std::string> cells;
     // The model itself, for a printer that needs every project before it
     // writes anything (HTML).
     std::optional<ProjectReport> report;

@@ -105,6 +105,33 @@ std::string TailThatFits(std::string_view text, std::size_t columns) {
     return std::string(kCut) + std::string(text.substr(start));
 }
 
+std::string MiddleThatFits(std::string_view text, std::size_t columns) {
+    if (DisplayWidth(text) <= columns) return std::string(text);
+    constexpr std::string_view kCut = "\u2026";
+    if (columns < 1) return {};
+    const std::vector<Character> characters = Characters(text);
+    const std::size_t room = columns - 1;
+    // The end first, up to half the room rounded up, then the start.
+    std::size_t tail_used = 0;
+    std::size_t tail_start = text.size();
+    std::size_t tail_first = characters.size();  // the first character of the end
+    for (std::size_t i = characters.size(); i-- > 0;) {
+        if (tail_used + characters[i].columns > room - room / 2) break;
+        tail_used += characters[i].columns;
+        tail_start = characters[i].offset;
+        tail_first = i;
+    }
+    std::size_t head_used = 0;
+    std::size_t head_end = 0;
+    for (std::size_t i = 0; i < tail_first; ++i) {
+        if (head_used + characters[i].columns > room - tail_used) break;
+        head_used += characters[i].columns;
+        head_end = i + 1 < characters.size() ? characters[i + 1].offset : text.size();
+    }
+    return std::string(text.substr(0, head_end)) + std::string(kCut) +
+           std::string(text.substr(tail_start));
+}
+
 std::size_t TerminalColumns(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;

@@ -4,6 +4,7 @@
 //
 //   if (const std::size_t width = TerminalColumns(fileno(stderr))) ...
 //   TailThatFits("legacy/very/long/path/App.vbp", 16)   // "...path/App.vbp"
+//   MiddleThatFits("legacy/very/long/path/App.vbp", 16) // "legacy/…/App.vbp"
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ std::size_t DisplayWidth(std::string_view text);
 // text when it fits in columns, else "..." and as much of its end as fits
 // with it; "" when not even that fits.
 std::string TailThatFits(std::string_view text, std::size_t columns);
+
+// text when it fits in columns, else its start, "…" and its end, as much of
+// each as fits (the end gets the odd column); "" when not even "…" fits.
+std::string MiddleThatFits(std::string_view text, std::size_t columns);
 
 // The width of the terminal open on fd, read now (it changes when the
 // window is resized); 0 when fd is no terminal or tells no width.

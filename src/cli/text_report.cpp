@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "cli/report_views.h"
 #include "cli/terminal_text.h"
 
 namespace larkspan::cli {
@@ -51,9 +52,10 @@ std::vector<std::string> MemberFailures(const MemberReport& member,
     return lines;
 }
 
-template <class T>
-std::string SettingText(const Outcome<T>& value, const std::string& context) {
-    if (const auto* error = std::get_if<Error>(&value)) return ErrorLine(*error, context);
+}  // namespace
+
+std::string SettingText(const Setting& setting, const std::string& context) {
+    if (const auto* error = std::get_if<Error>(&setting.value)) return ErrorLine(*error, context);
     return std::visit(
         [](const auto& v) -> std::string {
             if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
@@ -61,10 +63,8 @@ std::string SettingText(const Outcome<T>& value, const std::string& context) {
             else
                 return std::to_string(v);
         },
-        std::get<SettingValue>(value));
+        std::get<SettingValue>(setting.value));
 }
-
-}  // namespace
 
 std::string Printable(std::string_view text) {
     std::string shown;
@@ -100,6 +100,24 @@ std::string ErrorLine(const Error& error, std::string_view context) {
     return line;
 }
 
+void TextTable::FitTo(std::size_t width, std::size_t indent, std::size_t column) {
+    constexpr std::size_t kNarrowest = 12;
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows_) {
+        if (widths.size() < row.size()) widths.resize(row.size(), 0);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    }
+    if (column >= widths.size()) return;
+    std::size_t line = indent + 2 * (widths.size() - 1);
+    for (std::size_t w : widths) line += w;
+    if (line <= width) return;
+    const std::size_t others = line - widths[column];
+    const std::size_t room = width > others + kNarrowest ? width - others : kNarrowest;
+    for (auto& row : rows_)
+        if (column < row.size()) row[column] = MiddleThatFits(row[column], room);
+}
+
 void TextTable::Print(std::ostream& out, std::string_view indent) const {
     std::vector<std::size_t> widths;
     for (const auto& row : rows_) {
@@ -128,7 +146,7 @@ namespace {
 void Settings(std::ostream& out, const ProjectReport& report) {
     TextTable table({false, false});
     for (const Setting& setting : report.settings)
-        table.AddRow({std::string(setting.label), SettingText(setting.value, report.path)});
+        table.AddRow({std::string(setting.label), SettingText(setting, report.path)});
     table.Print(out, kIndent);
 }
 
@@ -152,10 +170,20 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
     const auto& members = std::get<std::vector<MemberReport>>(collection.members);
     out << kIndent << title << " (" << members.size() << ")\n";
     if (members.empty()) return;
+    MemberTable rows = MemberTableOf(members, collection.kind);
+    TextTable table(std::move(rows.numeric));
+    for (auto& row : rows.rows) table.AddRow(std::move(row));
+    table.Print(out, kNested);
+    for (const std::string& line : rows.failures) out << kNested << line << '\n';
+}
 
+}  // namespace
+
+MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind kind) {
+    MemberTable result;
     std::vector<std::size_t> columns;  // the metrics of this kind
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-        if (kMetricInfo[column].Has(collection.kind)) columns.push_back(column);
+        if (kMetricInfo[column].Has(kind)) columns.push_back(column);
 
     std::vector<bool> numeric = {false, false};
     std::vector<std::string> heading = {"Key", "Name"};
@@ -163,36 +191,36 @@ void Collection(std::ostream& out, const CollectionReport& collection, const std
         numeric.push_back(kMetricInfo[column].type == MetricType::kCount);
         heading.emplace_back(kMetricInfo[column].heading);
     }
-    TextTable table(std::move(numeric));
-    table.AddRow(std::move(heading));
+    result.numeric = std::move(numeric);
+    result.rows.push_back(std::move(heading));
 
     std::vector<std::int64_t> sums(columns.size(), 0);
-    std::size_t errors = 0;
-    std::vector<std::string> failures;
+    std::size_t failed = 0;  // members with a failure: one problem each
     for (const MemberReport& member : members) {
+        if (CountErrors(member) > 0) ++failed;
         std::vector<std::string> row = {member.key, member.name};
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const MetricCell cell = Metric(member.metrics, columns[i]);
             row.push_back(CellText(cell, ", ", FailedCell));
             if (const auto* count = CountOf(cell)) sums[i] += *count;
         }
-        errors += CountErrors(member);
-        table.AddRow(std::move(row));
-        for (std::string& line : MemberFailures(member, columns)) failures.push_back(line);
+        result.rows.push_back(std::move(row));
+        for (std::string& line : MemberFailures(member, columns))
+            result.failures.push_back(std::move(line));
     }
 
-    std::string label =
-        Counted(members.size(), KindOf(collection.kind).one, KindOf(collection.kind).many);
-    label += ", " + Counted(errors, "error", "errors");
+    std::string label = Counted(members.size(), KindOf(kind).one, KindOf(kind).many);
+    label += ", " + Counted(failed, "problem", "problems");
     std::vector<std::string> totals = {"Total", std::move(label)};
     for (std::size_t i = 0; i < columns.size(); ++i)
         totals.push_back(kMetricInfo[columns[i]].type == MetricType::kCount
                              ? std::to_string(sums[i])
                              : std::string());
-    table.AddRow(std::move(totals));
-    table.Print(out, kNested);
-    for (const std::string& line : failures) out << kNested << line << '\n';
+    result.rows.push_back(std::move(totals));
+    return result;
 }
+
+namespace {
 
 void ProjectText(std::ostream& out, const ProjectReport& report) {
     out << "Project " << report.path << '\n';
@@ -219,23 +247,79 @@ void ProjectText(std::ostream& out, const ProjectReport& report) {
 }  // namespace
 
 ProjectPart TextPrinter::Render(ProjectReport report) const {
+    ProjectPart part;
+    if (!members_) {
+        part.cells = ProjectRow(report);
+        for (std::string& cell : part.cells) cell = PrintableLine(cell);
+        return part;
+    }
     std::ostringstream text;
     ProjectText(text, report);
-    ProjectPart part;
     part.text = Printable(text.str());
     return part;
 }
 
 void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
+    if (!members_) {
+        rows_.push_back(std::move(part.cells));
+        return;
+    }
     if (!first_) out.Write("\n");
     first_ = false;
     out.Write(part.text);
 }
 
+namespace {
+
+template <std::size_t kCount>
+TextTable TableOf(const std::array<ReportColumn, kCount>& columns,
+                  std::vector<std::vector<std::string>> rows, std::size_t width,
+                  std::size_t indent) {
+    std::vector<bool> numeric;
+    std::vector<std::string> heading;
+    for (const ReportColumn& column : columns) {
+        numeric.push_back(column.numeric);
+        heading.emplace_back(column.heading);
+    }
+    TextTable table(std::move(numeric));
+    table.AddRow(std::move(heading));
+    for (auto& row : rows) table.AddRow(std::move(row));
+    if (width > 0) table.FitTo(width, indent, 0);
+    return table;
+}
+
+}  // namespace
+
 void TextPrinter::End(const ReportSummary& summary, ReportWriter& out) {
-    std::string text = first_ ? "" : "\n";
-    text += SummaryLine(summary.Totals()) + "\n";
-    out.Write(Printable(text));
+    std::ostringstream text;
+    bool section = !first_;  // a blank line between sections
+    auto open_section = [&] {
+        if (section) text << '\n';
+        section = true;
+    };
+    if (!members_ && !rows_.empty()) {
+        open_section();
+        TableOf(kProjectColumns, std::move(rows_), width_, 0).Print(text, "");
+    }
+    if (const auto& unlisted = summary.UnlistedFiles(); !unlisted.empty()) {
+        open_section();
+        text << "Files in no project (" << unlisted.size() << ")\n";
+        std::vector<std::vector<std::string>> rows;
+        for (const UnlistedFile& file : unlisted) {
+            rows.push_back(UnlistedRow(file));
+            for (std::string& cell : rows.back()) cell = PrintableLine(cell);
+        }
+        TableOf(kUnlistedColumns, std::move(rows), width_, kIndent.size()).Print(text, kIndent);
+    }
+    if (const auto& problems = summary.Problems(); !problems.empty()) {
+        open_section();
+        text << "Problems (" << problems.size() << ")\n";
+        for (const Problem& problem : problems)
+            text << kIndent << PrintableLine(ProblemLine(problem)) << '\n';
+    }
+    open_section();
+    text << PrintableLine(SummaryLine(summary.Totals())) << '\n';
+    out.Write(text.str());
 }
 
 }  // namespace larkspan::cli

@@ -1,6 +1,7 @@
-// The report as readable text: per project its settings and lists, then a
-// table per member kind with aligned columns and a totals row, and a closing
-// summary line. An error reads "error 53: File not found (forms\frmX.frm)":
+// The report as readable text: one row per project, or (with --members) per
+// project its settings and lists, then a table per member kind with aligned
+// columns and a totals row; both end with the files in no project, the
+// problems and a summary line. An error reads "error 53: File not found (forms\frmX.frm)":
 // a table cell that failed shows "error", and the table is followed by the
 // full text of each failure. Control characters from the files never reach
 // the terminal: they are shown as "?" (a tab as a space).
@@ -27,12 +28,29 @@ std::string PrintableLine(std::string_view text);
 // "error 53: File not found (context)".
 std::string ErrorLine(const Error& error, std::string_view context);
 
+// A member kind's table: a heading row, one row per member (a failed
+// metric reads "error"), a totals row, and below it one line per distinct
+// failure of a member ("E2: error 53: File not found (forms\\frmX.frm)").
+struct MemberTable {
+    std::vector<bool> numeric;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> failures;
+};
+MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind kind);
+
+// A setting's value, or its error line with context.
+std::string SettingText(const Setting& setting, const std::string& context);
+
 // Lays out rows of cells in aligned columns (widths in terminal columns of
 // UTF-8 text); the columns flagged numeric are aligned right.
 class TextTable {
   public:
     explicit TextTable(std::vector<bool> numeric) : numeric_(std::move(numeric)) {}
     void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+    // Shortens the cells of column in the middle ("…") so that each line,
+    // printed after indent columns, fits in width columns, as far as a
+    // column of at least 12 allows.
+    void FitTo(std::size_t width, std::size_t indent, std::size_t column);
     void Print(std::ostream& out, std::string_view indent) const;
 
   private:
@@ -40,14 +58,23 @@ class TextTable {
     std::vector<std::vector<std::string>> rows_;
 };
 
+// The text report in one of two views: by default one row per project
+// (fitted to width columns when width is not 0), then the files in no
+// project, the problems and the summary line; with members, each project's
+// settings, lists and member tables, then the same ending.
 class TextPrinter : public ReportPrinter {
   public:
+    explicit TextPrinter(bool members = false, std::size_t width = 0)
+        : members_(members), width_(width) {}
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
+    bool members_;
+    std::size_t width_;
     bool first_ = true;
+    std::vector<std::vector<std::string>> rows_;  // the projects' rows, by default
 };
 
 }  // namespace larkspan::cli

@@ -157,7 +157,7 @@ TEST(BashCompletion, CompletesWhatEachPlaceTakes) {
     const Case cases[] = {
         {{"larkspan", "re"}, {"report", "register"}},
         {{"larkspan", "report", "--f"}, {"--format"}},
-        {{"larkspan", "report", "-f", ""}, {"text", "json", "csv", "html"}},
+        {{"larkspan", "report", "-f", ""}, {"text", "json", "csv", "html", "markdown"}},
         {{"larkspan", "report", "--format", "j"}, {"json"}},
         {{"larkspan", "report", "-j", "1"}, {"1", "16"}},
         // PATHs: folders, projects and groups, not other files, nor a name

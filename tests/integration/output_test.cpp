@@ -238,7 +238,8 @@ TEST(Output, FileSizeLimitIsAFailedWriteThatKeepsTheOldFile) {
     for (const std::vector<std::string>& output :
          {std::vector<std::string>{"-o", target.string()}, std::vector<std::string>{}}) {
         WriteFile(target, "old\n");
-        std::vector<std::string> args = {"report"};
+        // The member tables: more than the limit.
+        std::vector<std::string> args = {"report", "--members"};
         args.insert(args.end(), output.begin(), output.end());
         args.push_back("tree");
         RunOptions options = WithFileSizeLimit(1000);

@@ -109,12 +109,14 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(TextReport, ErrorsReadAsNumberTextAndPlace) {
-    const CommandResult run = RunLarkspan({"report", "tree/Alpha.vbp", "tree/nested/Missing.vbp"});
+    const CommandResult run =
+        RunLarkspan({"report", "--members", "tree/Alpha.vbp", "tree/nested/Missing.vbp"});
     const std::string expected[] = {
         "    E2: error 53: File not found (forms\\frm\"Q\".frm)\n",
         "  Revision version        error 13: Type mismatch (tree/Alpha.vbp)\n",
         "Project tree/nested/Missing.vbp\n  error 53: File not found (tree/nested/Missing.vbp)\n",
-        "    Total  2 forms, 20 errors",
+        // The missing form is one problem, however many of its metrics failed.
+        "    Total  2 forms, 1 problem",
     };
     for (const std::string& text : expected)
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
@@ -138,7 +140,7 @@ TEST(TextReport, ClosingSummaryCountsProjectsMembersLinesProblems) {
 }
 
 TEST(TextReport, TableColumnsAreAlignedAndTotalled) {
-    const auto lines = Lines(RunLarkspan({"report", "tree/Alpha.vbp"}).out);
+    const auto lines = Lines(RunLarkspan({"report", "--members", "tree/Alpha.vbp"}).out);
     auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("Key") != std::string::npos && line.find("Controls") != std::string::npos;
     });

@@ -59,7 +59,7 @@ TEST(Usage, EachMistakeIsToldInOneLineWithAHint) {
         {{"report", "--jobs=-3", "tree"}, "--jobs expects a whole number from 1 to 4096"},
         {{"report", "--jobs", "2.5", "tree"}, "--jobs expects a whole number from 1 to 4096"},
         {{"report", "-f", "xml", "tree"},
-         "unknown format xml; --format takes text, json, csv or html"},
+         "unknown format xml; --format takes text, json, csv, html or markdown"},
         {{"report", "tree", "-f"}, "-f needs a value"},
         {{"report", "tree", "--format="}, "--format needs a value"},
         {{"report", "tree", "--jobs", "--", "x.vbp"}, "--jobs needs a value"},
@@ -83,7 +83,7 @@ TEST(Usage, VersionAndHelpFromTheReportSubcommand) {
     EXPECT_EQ(version.out, std::string("larkspan ") + LARKSPAN_VERSION + "\n");
     const CommandResult help = RunLarkspan({"report", "tree", "--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    for (const char* text : {"--exclude", "GLOB", "text, json, csv or html", "- is standard"})
+    for (const char* text : {"--exclude", "GLOB", "text, json, csv, html or markdown", "- is standard"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 

@@ -1,0 +1,134 @@
+#include "cli/markdown_report.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "cli/report_views.h"
+#include "cli/text_report.h"
+
+namespace larkspan::cli {
+namespace {
+
+constexpr std::string_view kMarkup = "\\`*_[]<>|#";
+
+// One table row: "| a | b |".
+void Row(std::string& out, const std::vector<std::string>& cells) {
+    out += '|';
+    for (const std::string& cell : cells) out += ' ' + MarkdownText(cell) + " |";
+    out += '\n';
+}
+
+// The heading row and the "|---|" row (numbers aligned right).
+void Heading(std::string& out, const std::vector<std::string>& headings,
+             const std::vector<bool>& numeric) {
+    Row(out, headings);
+    out += '|';
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        out += i < numeric.size() && numeric[i] ? " ---: |" : " --- |";
+    out += '\n';
+}
+
+template <std::size_t kCount>
+void Table(std::string& out, const std::array<ReportColumn, kCount>& columns,
+           const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::string> headings;
+    std::vector<bool> numeric;
+    for (const ReportColumn& column : columns) {
+        headings.emplace_back(column.heading);
+        numeric.push_back(column.numeric);
+    }
+    Heading(out, headings, numeric);
+    for (const auto& row : rows) Row(out, row);
+}
+
+void List(std::string& out, std::string_view title, const Outcome<std::vector<std::string>>& list,
+          const std::string& context) {
+    out += "**" + std::string(title) + "**";
+    if (const auto* error = std::get_if<Error>(&list)) {
+        out += ": " + MarkdownText(ErrorLine(*error, context)) + "\n\n";
+        return;
+    }
+    const auto& items = std::get<std::vector<std::string>>(list);
+    out += " (" + std::to_string(items.size()) + ")\n\n";
+    for (const std::string& item : items) out += "- " + MarkdownText(item) + '\n';
+    if (!items.empty()) out += '\n';
+}
+
+void Collection(std::string& out, const CollectionReport& collection, const std::string& context) {
+    out += "### " + std::string(CollectionTitle(collection.kind));
+    if (const auto* error = std::get_if<Error>(&collection.members)) {
+        out += "\n\n" + MarkdownText(ErrorLine(*error, context)) + "\n\n";
+        return;
+    }
+    const auto& members = std::get<std::vector<MemberReport>>(collection.members);
+    out += " (" + std::to_string(members.size()) + ")\n\n";
+    if (members.empty()) return;
+    const MemberTable table = MemberTableOf(members, collection.kind);
+    Heading(out, table.rows.front(), table.numeric);
+    for (std::size_t i = 1; i < table.rows.size(); ++i) Row(out, table.rows[i]);
+    out += '\n';
+    for (const std::string& line : table.failures) out += "- " + MarkdownText(line) + '\n';
+    if (!table.failures.empty()) out += '\n';
+}
+
+}  // namespace
+
+std::string MarkdownText(std::string_view text) {
+    std::string shown;
+    for (char c : PrintableLine(text)) {
+        if (kMarkup.find(c) != std::string_view::npos) shown += '\\';
+        shown += c;
+    }
+    return shown;
+}
+
+ProjectPart MarkdownPrinter::Render(ProjectReport report) const {
+    ProjectPart part;
+    part.cells = ProjectRow(report);
+    std::string& out = part.text;
+    out = "## " + MarkdownText(report.path) + "\n\n";
+    if (report.open_error) {
+        out += MarkdownText(ErrorLine(*report.open_error, report.path)) + "\n\n";
+        return part;
+    }
+    Heading(out, {"Setting", "Value"}, {});
+    for (const Setting& setting : report.settings)
+        Row(out, {std::string(setting.label), SettingText(setting, report.path)});
+    out += '\n';
+    List(out, "Objects", report.objects, report.path);
+    List(out, "References", report.references, report.path);
+    for (const CollectionReport& collection : report.collections)
+        Collection(out, collection, report.path);
+    return part;
+}
+
+void MarkdownPrinter::Project(ProjectPart& part, ReportWriter& out) {
+    out.Write(part.text);
+    rows_.push_back(std::move(part.cells));
+}
+
+void MarkdownPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    std::string text = "## Summary\n\n";
+    if (!rows_.empty()) {
+        Table(text, kProjectColumns, rows_);
+        text += '\n';
+    }
+    if (const auto& unlisted = summary.UnlistedFiles(); !unlisted.empty()) {
+        text += "### Files in no project (" + std::to_string(unlisted.size()) + ")\n\n";
+        std::vector<std::vector<std::string>> rows;
+        for (const UnlistedFile& file : unlisted) rows.push_back(UnlistedRow(file));
+        Table(text, kUnlistedColumns, rows);
+        text += '\n';
+    }
+    if (const auto& problems = summary.Problems(); !problems.empty()) {
+        text += "### Problems (" + std::to_string(problems.size()) + ")\n\n";
+        for (const Problem& problem : problems)
+            text += "- " + MarkdownText(ProblemLine(problem)) + '\n';
+        text += '\n';
+    }
+    text += MarkdownText(SummaryLine(summary.Totals())) + '\n';
+    out.Write(text);
+}
+
+}  // namespace larkspan::cli

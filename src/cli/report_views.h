@@ -1,0 +1,51 @@
+// The summary views the text and Markdown reports share: one row per
+// project and one per file in no project, each a list of cells under the
+// headings of a column table.
+//
+//   for (const ReportColumn& column : kProjectColumns) ... column.heading
+//   std::vector<std::string> cells = ProjectRow(report);
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/report_model.h"
+
+namespace larkspan::cli {
+
+struct ReportColumn {
+    std::string_view heading;
+    bool numeric;  // aligned right
+};
+
+// Project, type, members, lines, code lines, comment and blank lines as a
+// share of all lines, problems.
+inline constexpr std::array<ReportColumn, 8> kProjectColumns = {{{"Project", false},
+                                                                 {"Type", false},
+                                                                 {"Members", true},
+                                                                 {"Lines", true},
+                                                                 {"Code", true},
+                                                                 {"Comment %", true},
+                                                                 {"Blank %", true},
+                                                                 {"Problems", true}}};
+
+// Path, kind, lines, code lines, comment and blank shares.
+inline constexpr std::array<ReportColumn, 6> kUnlistedColumns = {{{"File", false},
+                                                                  {"Kind", false},
+                                                                  {"Lines", true},
+                                                                  {"Code", true},
+                                                                  {"Comment %", true},
+                                                                  {"Blank %", true}}};
+
+// The cells of a project's row (counts with thousands separators, shares
+// with one decimal; "-" where nothing could be counted).
+std::vector<std::string> ProjectRow(const ProjectReport& report);
+
+std::vector<std::string> UnlistedRow(const UnlistedFile& file);
+
+// "form", "class", "module", "user control".
+std::string_view KindWord(MemberKind kind);
+
+}  // namespace larkspan::cli
