@@ -15,6 +15,8 @@ Types. The output depends only on the options and --seed.
       DIR/projects.txt lists the project files.
   gen_corpus.py --out DIR --projects 5 --members 40 --lines 100000
       a fixed number of members per project (the lines are spread over them).
+  gen_corpus.py --out DIR --projects 20 --lines 500000 --largest 0.6
+      the first project holds 60 % of the lines, the others share the rest.
   gen_corpus.py --out DIR --huge-file 1G [--huge-kind module]
       one project with a single member file of about that many bytes,
       written in constant memory.
@@ -487,9 +489,18 @@ def member_sizes(rng, count, total):
     return [max(12, int(x * scale)) for x in weights]
 
 
-def write_corpus(out, projects, total_lines, members_per_project, seed, case_mix):
+def project_lines(total_lines, projects, largest):
+    """The lines of each project: even, or the first holding the share largest of them."""
+    if largest is None or projects == 1:
+        return [max(1, total_lines // projects)] * projects
+    rest = max(1, int(total_lines * (1 - largest)) // (projects - 1))
+    return [max(1, int(total_lines * largest))] + [rest] * (projects - 1)
+
+
+def write_corpus(out, projects, total_lines, members_per_project, seed, case_mix, largest=None):
     rng = random.Random(seed)
     per_project = max(1, total_lines // projects)
+    lines_of = project_lines(total_lines, projects, largest)
     member_list = []
     project_list = []
     written = 0
@@ -503,6 +514,7 @@ def write_corpus(out, projects, total_lines, members_per_project, seed, case_mix
     for p in range(1, projects + 1):
         title = "Proj%03d" % p
         pdir = os.path.join(out, title)
+        per_project = lines_of[p - 1]
         count = members_per_project or max(2, per_project // 250)
         kinds = rng.choices(list(KINDS), weights=[KINDS[k][3] for k in KINDS], k=count)
         kinds.sort(key=list(KINDS).index)  # project files list forms, then classes ...
@@ -605,6 +617,8 @@ def main(argv):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--case-mix", type=float, default=0.1,
                     help="share of member lines whose folder is written in another letter case")
+    ap.add_argument("--largest", type=float, metavar="SHARE",
+                    help="the first project holds this share of the lines (e.g. 0.6), the others share the rest")
     ap.add_argument("--huge-file", metavar="SIZE", help="one member file of SIZE bytes (e.g. 1G)")
     ap.add_argument("--huge-kind", choices=sorted(KINDS), default="module")
     ap.add_argument("--single", choices=sorted(KINDS), help="write one member file of this kind to --out")
@@ -620,7 +634,10 @@ def main(argv):
     else:
         if args.projects < 1 or args.lines < 1:
             ap.error("--projects and --lines must be positive")
-        lines, members = write_corpus(args.out, args.projects, args.lines, args.members, args.seed, args.case_mix)
+        if args.largest is not None and not 0 < args.largest < 1:
+            ap.error("--largest must be between 0 and 1")
+        lines, members = write_corpus(args.out, args.projects, args.lines, args.members, args.seed,
+                                      args.case_mix, args.largest)
         print("%s: %d projects, %d member files, %d lines" % (args.out, args.projects, members, lines))
     return 0
 
