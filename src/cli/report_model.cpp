@@ -1,6 +1,7 @@
 #include "cli/report_model.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -44,11 +45,20 @@ std::vector<std::string> ItemsOf(const StringArray& array) {
     return {items.begin(), items.end()};
 }
 
-template <class Collection, class Count, class Name>
-std::vector<MemberReport> ReadMembers(const Collection& collection, Count count, Name name) {
+// The members of a collection with their names, and for each the scan
+// that fills its metrics.
+using MemberScanner = std::function<MemberMetrics()>;
+struct ListedMembers {
     std::vector<MemberReport> members;
+    std::vector<MemberScanner> scans;
+};
+
+template <class Collection, class Count, class Name>
+ListedMembers ListMembers(const Collection& collection, Count count, Name name) {
+    ListedMembers listed;
     const std::int32_t total = ((*collection).*count)();
-    members.reserve(static_cast<std::size_t>(total));
+    listed.members.reserve(static_cast<std::size_t>(total));
+    listed.scans.reserve(static_cast<std::size_t>(total));
     for (std::int32_t position = 1; position <= total; ++position) {
         auto member = collection->Item(position);
         // The member at position k carries the key "E" k.
@@ -56,57 +66,93 @@ std::vector<MemberReport> ReadMembers(const Collection& collection, Count count,
         key += std::to_string(position);
         std::string file = platform::ResolvePath(member->MemberFilePath());
         std::string real_path = RealPath(file);
-        members.push_back({std::move(key), ((*member).*name)(), std::move(file),
-                           std::move(real_path), member->ScanAll()});
+        listed.members.push_back({std::move(key), ((*member).*name)(), std::move(file),
+                                  std::move(real_path), MemberMetrics{}});
+        listed.scans.emplace_back([member] { return member->ScanAll(); });
     }
-    return members;
+    return listed;
 }
 
-CollectionReport ReadCollection(ProjectBasics& project, MemberKind kind) {
-    CollectionReport report{kind};
-    report.members = Capture<std::vector<MemberReport>>([&] {
-        switch (kind) {
-            case MemberKind::kForm:
-                return ReadMembers(project.ProjectForms(), &FormCollection::CountForms,
-                                   &ProjectForm::GetFormName);
-            case MemberKind::kClass:
-                return ReadMembers(project.ProjectClasses(), &ClassCollection::CountClasses,
-                                   &ProjectClass::GetClassName);
-            case MemberKind::kModule:
-                return ReadMembers(project.ProjectModules(), &ModuleCollection::CountModules,
-                                   &ProjectModule::GetModuleName);
-            case MemberKind::kUserControl:
-                break;
-        }
-        return ReadMembers(project.ProjectControls(), &ControlCollection::CountControls,
-                           &ProjectControl::GetControlName);
-    });
-    return report;
+ListedMembers ListCollection(ProjectBasics& project, MemberKind kind) {
+    switch (kind) {
+        case MemberKind::kForm:
+            return ListMembers(project.ProjectForms(), &FormCollection::CountForms,
+                               &ProjectForm::GetFormName);
+        case MemberKind::kClass:
+            return ListMembers(project.ProjectClasses(), &ClassCollection::CountClasses,
+                               &ProjectClass::GetClassName);
+        case MemberKind::kModule:
+            return ListMembers(project.ProjectModules(), &ModuleCollection::CountModules,
+                               &ProjectModule::GetModuleName);
+        case MemberKind::kUserControl:
+            break;
+    }
+    return ListMembers(project.ProjectControls(), &ControlCollection::CountControls,
+                       &ProjectControl::GetControlName);
 }
 
 }  // namespace
 
-ProjectReport AnalyseProject(const std::string& path) {
-    ProjectReport report;
-    report.path = path;
-    report.file = platform::ResolvePath(path);
+ProjectOutline::ProjectOutline(const std::string& path) {
+    report_.path = path;
+    report_.file = platform::ResolvePath(path);
     ProjectBasics project;
     try {
         project.SetProjectPath(path);
     } catch (const Error& error) {
-        report.open_error = error;
-        return report;
+        report_.open_error = error;
+        return;
     }
-    report.settings = ReadSettings(project);
-    report.objects =
+    report_.settings = ReadSettings(project);
+    report_.objects =
         Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectObjects()); });
-    report.references =
+    report_.references =
         Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectReferences()); });
-    for (std::size_t i = 0; i < kMemberKinds.size(); ++i)
-        report.collections[i] = ReadCollection(project, kMemberKinds[i]);
-    report.control_types = Capture<std::vector<ControlTypeCount>>(
-        [&] { return ProjectControlTypes(report.collections); });
-    return report;
+    for (std::size_t i = 0; i < kMemberKinds.size(); ++i) {
+        CollectionReport& collection = report_.collections[i];
+        collection.kind = kMemberKinds[i];
+        try {
+            ListedMembers listed = ListCollection(project, kMemberKinds[i]);
+            for (std::size_t m = 0; m < listed.scans.size(); ++m)
+                scans_.push_back({i, m, std::move(listed.scans[m]), std::nullopt});
+            collection.members = std::move(listed.members);
+        } catch (const Error& error) {
+            collection.members = Outcome<std::vector<MemberReport>>(std::in_place_index<1>, error);
+        }
+    }
+}
+
+void ProjectOutline::Scan(std::size_t index) {
+    MemberScan& scan = scans_[index];
+    auto& members =
+        std::get<std::vector<MemberReport>>(report_.collections[scan.collection].members);
+    try {
+        members[scan.member].metrics = scan.scan();
+    } catch (const Error& error) {
+        scan.error = error;
+    }
+}
+
+ProjectReport ProjectOutline::Finish() && {
+    // A member whose scan failed fails its collection, as reading the
+    // collection member by member would: the first one in order counts.
+    for (const MemberScan& scan : scans_) {
+        auto& collection = report_.collections[scan.collection];
+        if (scan.error && std::holds_alternative<std::vector<MemberReport>>(collection.members))
+            collection.members =
+                Outcome<std::vector<MemberReport>>(std::in_place_index<1>, *scan.error);
+    }
+    scans_.clear();
+    if (!report_.open_error)
+        report_.control_types = Capture<std::vector<ControlTypeCount>>(
+            [&] { return ProjectControlTypes(report_.collections); });
+    return std::move(report_);
+}
+
+ProjectReport AnalyseProject(const std::string& path) {
+    ProjectOutline outline(path);
+    for (std::size_t i = 0; i < outline.ScanCount(); ++i) outline.Scan(i);
+    return std::move(outline).Finish();
 }
 
 std::vector<ControlTypeCount> ProjectControlTypes(

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,34 @@ std::vector<ControlTypeCount> ProjectControlTypes(
 
 // Analyses one project through the object model on the calling thread.
 ProjectReport AnalyseProject(const std::string& path);
+
+// A project read up to its members' metrics: its report with every member
+// listed but not scanned yet, and the scan of each member in report order.
+// Running every scan, each on a thread whose current project path is this
+// project's (any thread, in any order), then FinishProject, gives the
+// report AnalyseProject gives: one large project can use many threads.
+class ProjectOutline {
+  public:
+    // Reads the project on the calling thread (which keeps it as its
+    // current project path), as AnalyseProject does before the members.
+    explicit ProjectOutline(const std::string& path);
+
+    std::size_t ScanCount() const { return scans_.size(); }
+    // Runs scan number index (from 0); each once, any thread.
+    void Scan(std::size_t index);
+    // The report, once every scan has run.
+    ProjectReport Finish() &&;
+
+  private:
+    struct MemberScan {
+        std::size_t collection;  // in report.collections
+        std::size_t member;      // in its members
+        std::function<MemberMetrics()> scan;
+        std::optional<Error> error;  // what the scan threw
+    };
+    ProjectReport report_;
+    std::vector<MemberScan> scans_;
+};
 
 // A report for a path that failed before the project could be read (a group
 // file that cannot be read).

@@ -1,9 +1,9 @@
 #include "cli/report_runner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -14,14 +14,28 @@
 #include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "platform/thread_state.h"
 
 namespace larkspan::cli {
 namespace {
 
+// While one lives, the calling thread works for one project of the list:
+// its current project path is the project's, and a file the directory walk
+// found is opened as found.
+class ProjectScope {
+  public:
+    explicit ProjectScope(const ProjectSource& source)
+        : found_(source.path, ProjectDirectory(source.path), source.found_at) {
+        platform::ThreadCurrentProjectPath() = source.path;
+    }
+
+  private:
+    platform::FoundFileScope found_;
+};
+
 ProjectReport Analyse(const ProjectSource& source) {
     if (source.error) return FailedProject(source.path, *source.error);
-    const platform::FoundFileScope as_found(source.path, ProjectDirectory(source.path),
-                                            source.found_at);
+    const ProjectScope scope(source);
     return AnalyseProject(source.path);
 }
 
@@ -43,46 +57,152 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
     return finished;
 }
 
-// Finished projects waiting for their turn, and the last project started.
-class Board {
+// The work of a report on a pool of workers. A project is read first (its
+// project file: settings, lists, members), then each of its members is
+// scanned as a task of its own, so the workers share a large project.
+// Members of earlier projects go first. At most window projects are
+// between being started and being taken by the writing thread: memory stays
+// bounded however long the list.
+class Scheduler {
   public:
-    explicit Board(std::size_t count) : slots_(count) {}
+    Scheduler(const std::vector<ProjectSource>& projects, std::size_t window,
+              const ReportPrinter* renderer)
+        : projects_(projects),
+          window_size_(std::max<std::size_t>(1, window)),
+          renderer_(renderer) {}
 
-    void Started(std::size_t index) {
-        std::lock_guard lock(mutex_);
-        current_ = index;
-        changed_.notify_one();
+    // A worker's loop: runs tasks until none is left or the run stops.
+    void Work() {
+        try {
+            std::unique_lock lock(mutex_);
+            while (!stop_ && !failure_) {
+                if (Project* project = WithScanLeft()) {
+                    const std::size_t scan = project->next_scan++;
+                    lock.unlock();
+                    {
+                        const ProjectScope scope(projects_[project->index]);
+                        project->outline->Scan(scan);
+                    }
+                    lock.lock();
+                    if (++project->scans_done == project->outline->ScanCount())
+                        Complete(*project, lock);
+                } else if (next_ < projects_.size() && window_.size() < window_size_) {
+                    Project& started = window_.emplace_back();
+                    started.index = current_ = next_++;
+                    ++outlining_;
+                    lock.unlock();
+                    Outline(started);
+                    lock.lock();
+                } else if (next_ == projects_.size() && outlining_ == 0) {
+                    return;  // what is left is being done
+                } else {
+                    changed_.wait(lock);
+                }
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
     }
-    void Finished(std::size_t index, FinishedProject project) {
+
+    void Stop() {
         std::lock_guard lock(mutex_);
-        slots_[index] = std::move(project);
-        changed_.notify_one();
-    }
-    void Failed(std::exception_ptr failure) {
-        std::lock_guard lock(mutex_);
-        if (!failure_) failure_ = failure;
-        changed_.notify_one();
+        stop_ = true;
+        changed_.notify_all();
     }
 
     // Waits until the project at index is done (or a worker failed), waking
-    // up now and then so progress can be drawn.
+    // up now and then so progress can be drawn; current is the last project
+    // started.
     std::optional<FinishedProject> Take(std::size_t index, std::size_t& current) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(100),
-                          [&] { return slots_[index].has_value() || failure_; });
+        changed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            return failure_ || (!window_.empty() && window_.front().finished.has_value());
+        });
         current = current_;
         if (failure_) std::rethrow_exception(failure_);
-        if (!slots_[index]) return std::nullopt;
-        std::optional<FinishedProject> project = std::move(slots_[index]);
-        slots_[index].reset();
+        if (window_.empty() || window_.front().index != index || !window_.front().finished)
+            return std::nullopt;
+        std::optional<FinishedProject> project = std::move(window_.front().finished);
+        window_.pop_front();
+        changed_.notify_all();  // room in the window
         return project;
     }
 
   private:
+    struct Project {
+        std::size_t index = 0;
+        std::optional<ProjectOutline> outline;  // once read
+        std::size_t next_scan = 0;
+        std::size_t scans_done = 0;
+        std::optional<FinishedProject> finished;
+    };
+
+    Project* WithScanLeft() {
+        for (Project& project : window_)
+            if (project.outline && project.next_scan < project.outline->ScanCount())
+                return &project;
+        return nullptr;
+    }
+
+    // Reads a project file (off the lock, counted in outlining_ by the
+    // caller); then its members are open to all.
+    void Outline(Project& project) {
+        const ProjectSource& source = projects_[project.index];
+        std::optional<ProjectOutline> outline;
+        std::optional<FinishedProject> failed;
+        try {
+            if (source.error) {
+                failed = Finish(FailedProject(source.path, *source.error), renderer_);
+            } else {
+                const ProjectScope scope(source);
+                outline.emplace(source.path);
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            --outlining_;
+            throw;
+        }
+        std::unique_lock lock(mutex_);
+        --outlining_;
+        if (failed) {
+            project.finished = std::move(failed);
+        } else {
+            project.outline = std::move(outline);
+            if (project.outline->ScanCount() == 0) {
+                Complete(project, lock);
+                return;
+            }
+        }
+        changed_.notify_all();
+    }
+
+    // The last scan of a project is done: its report is finished off the
+    // lock (nothing else touches the project meanwhile).
+    void Complete(Project& project, std::unique_lock<std::mutex>& lock) {
+        lock.unlock();
+        FinishedProject finished = Finish(std::move(*project.outline).Finish(), renderer_);
+        lock.lock();
+        project.outline.reset();
+        project.finished = std::move(finished);
+        changed_.notify_all();
+    }
+
+    void Fail(std::exception_ptr failure) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = failure;
+        changed_.notify_all();
+    }
+
+    const std::vector<ProjectSource>& projects_;
+    const std::size_t window_size_;
+    const ReportPrinter* renderer_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::optional<FinishedProject>> slots_;
-    std::size_t current_ = 0;
+    std::deque<Project> window_;  // started, not yet taken, in list order
+    std::size_t next_ = 0;        // the next project to start
+    std::size_t current_ = 0;     // the last project started
+    std::size_t outlining_ = 0;   // project files being read
+    bool stop_ = false;
     std::exception_ptr failure_;
 };
 
@@ -97,28 +217,17 @@ ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned job
                         const std::vector<MemberFileSource>& member_files) {
     ReportSummary summary;
     printer.Begin(out);
-    Board board(projects.size());
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, jobs), projects.size());
+    const std::size_t workers = projects.empty() ? 0 : std::max(1u, jobs);
     // With one worker this thread renders each project while the worker
-    // analyses the next one; with more, each worker renders its own.
+    // analyses the next one; with more, the worker that finishes a project
+    // renders it.
     const ReportPrinter* renderer = workers > 1 ? &printer : nullptr;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    auto work = [&] {
-        try {
-            for (std::size_t i = next++; i < projects.size() && !stop; i = next++) {
-                board.Started(i);
-                board.Finished(i, Finish(Analyse(projects[i]), renderer));
-            }
-        } catch (...) {
-            board.Failed(std::current_exception());
-        }
-    };
+    Scheduler scheduler(projects, 2 * workers + 2, renderer);
     std::vector<std::jthread> threads;
     threads.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
         try {
-            threads.emplace_back(work);
+            threads.emplace_back([&scheduler] { scheduler.Work(); });
         } catch (const std::system_error&) {
             break;  // the system grants no more threads: fewer workers
         }
@@ -126,22 +235,24 @@ ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned job
 
     try {
         for (std::size_t index = 0; index < projects.size();) {
-            // Without a single worker, this thread analyses each project itself.
+            std::optional<FinishedProject> finished;
             if (threads.empty()) {
-                board.Started(index);
-                board.Finished(index, Finish(Analyse(projects[index]), nullptr));
+                // Without a single worker, this thread analyses each project itself.
+                if (progress) progress->Update(index, projects.size(), projects[index].path);
+                finished = Finish(Analyse(projects[index]), nullptr);
+            } else {
+                std::size_t current = 0;
+                finished = scheduler.Take(index, current);
+                if (progress) progress->Update(index, projects.size(), projects[current].path);
+                if (!finished) continue;
             }
-            std::size_t current = 0;
-            std::optional<FinishedProject> finished = board.Take(index, current);
-            if (progress) progress->Update(index, projects.size(), projects[current].path);
-            if (!finished) continue;
             summary.Add(std::move(finished->tally));
             if (finished->report) finished->part = printer.Render(std::move(*finished->report));
             printer.Project(finished->part, out);
             ++index;
         }
     } catch (...) {
-        stop = true;
+        scheduler.Stop();
         if (progress) progress->Finish();
         throw;  // the jthreads join on the way out
     }

@@ -1,9 +1,12 @@
-// Runs the analysis of many projects on worker threads, one project per
-// thread at a time (CurrentProjectPath is per thread). The worker that
-// analysed a project also renders its part of the output (with a single
-// worker the calling thread does, meanwhile); the calling thread writes the
-// parts in list order, each as soon as it and all before it are done. The output is therefore the
-// same for every number of workers.
+// Runs the analysis of many projects on a pool of worker threads. Each
+// project file is read by one task, then each of its members is scanned by a
+// task of its own (CurrentProjectPath is per thread: every task sets its
+// thread's to its project's path), so one large project keeps every worker
+// busy. The worker that finishes a project also renders its part of the
+// output (with a single worker the calling thread does, meanwhile); the
+// calling thread writes the parts in list order, each as soon as it and all
+// before it are done. The output is therefore the same for every number of
+// workers, and only a window of projects is held at a time.
 #pragma once
 
 #include <cstddef>

@@ -104,6 +104,70 @@ TEST(Command, JobsGiveTheSameBytes) {
     }
 }
 
+TEST(Command, OneLargeProjectSharedByTheWorkersGivesTheSameBytes) {
+    // The workers share the members of one project: a large one first, with
+    // members of every kind, missing ones and a folder in another letter
+    // case among them, then a small one that finishes long before it.
+    TempDir dir;
+    std::string large = CrLf({"Type=Exe", "Name=\"Large\""});
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        switch (i % 5) {
+            case 0:
+                large += "Form=" + name + ".frm\r\n";
+                WriteFile(dir.path() / (name + ".frm"),
+                          CrLf({"VERSION 5.00", "Begin VB.Form " + name, "   Caption = \"x\"",
+                                "   Begin VB.CommandButton cmd", "   End", "End",
+                                "Attribute VB_Name = \"" + name + "\"", "Private Sub Form_Load()",
+                                "    ' comment", "", "End Sub"}));
+                break;
+            case 1:
+                large += "Class=C" + name + "; " + name + ".cls\r\n";
+                WriteFile(
+                    dir.path() / (name + ".cls"),
+                    CrLf({"Attribute VB_Name = \"C" + name + "\"", "Public Property Get P()",
+                          "End Property", "Private Function F(a)", "    F = a", "End Function"}));
+                break;
+            case 2:
+                large += "Module=M" + name + "; Sub\\" + name + ".bas\r\n";
+                fs::create_directories(dir.path() / "sub");
+                WriteFile(dir.path() / "sub" / (name + ".bas"),
+                          CrLf({"Attribute VB_Name = \"M" + name + "\"", "Dim a As Long, b",
+                                "Public Sub S()", "    a = " + std::to_string(i), "End Sub"}));
+                break;
+            case 3:
+                large += "UserControl=" + name + ".ctl\r\n";
+                WriteFile(dir.path() / (name + ".ctl"),
+                          CrLf({"VERSION 5.00", "Begin VB.UserControl " + name, "End",
+                                "Attribute VB_Name = \"" + name + "\"", "Event Changed()"}));
+                break;
+            default:
+                large += "Module=Gone" + name + "; gone" + name + ".bas\r\n";
+                break;
+        }
+    }
+    WriteFile(dir.path() / "Large.vbp", large);
+    WriteFile(dir.path() / "Small.vbp", CrLf({"Type=Exe", "Name=\"Small\"", "Module=M; m2.bas"}));
+    WriteFile(dir.path() / "m2.bas", CrLf({"Attribute VB_Name = \"M\"", "Sub A()", "End Sub"}));
+    for (const char* format : {"text", "json", "csv"}) {
+        const std::vector<std::string> args = {"report", "--format", format, "Large.vbp",
+                                               "Small.vbp"};
+        auto with_jobs = [&](const char* jobs) {
+            std::vector<std::string> full = args;
+            full.insert(full.begin() + 1, {"--jobs", jobs});
+            return RunLarkspan(full, InDirectory(dir.path()));
+        };
+        const CommandResult one = with_jobs("1");
+        ASSERT_EQ(one.status, 1) << one.err;  // the missing members
+        EXPECT_NE(one.out.find("m149"), std::string::npos) << format;
+        for (const char* jobs : {"2", "7", "32"}) {
+            const CommandResult many = with_jobs(jobs);
+            EXPECT_EQ(many.status, one.status);
+            EXPECT_TRUE(many.out == one.out) << format << " with --jobs " << jobs;
+        }
+    }
+}
+
 TEST(Command, OutputFileIsReplacedOnlyByACompleteReport) {
     TempDir dir;
     const fs::path target = dir.path() / "report.json";
