@@ -15,7 +15,7 @@ for group in "$@"; do
   case "$group" in
     tests) packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3-dev python3-pybind11 python3-pytest) ;;
     ui) packages+=(libfltk1.3-dev libfontconfig-dev xvfb xauth xdotool x11-utils fonts-liberation imagemagick) ;;
-    html) packages+=(chromium) ;;
+    html) packages+=(chromium poppler-utils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(cloc hyperfine) ;;
     package) packages+=(dpkg-dev file) ;;

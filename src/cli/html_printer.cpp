@@ -1,10 +1,15 @@
 #include "cli/html_printer.h"
 
+#include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
-#include "cli/html_report.h"
-
 namespace larkspan::cli {
+
+HtmlPrinter::HtmlPrinter(std::vector<std::string> inputs)
+    : page_(PageFacts{.inputs = std::move(inputs),
+                      .version = std::string(kVersion),
+                      .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))}) {}
 
 ProjectPart HtmlPrinter::Render(ProjectReport report) const {
     ProjectPart part;
@@ -12,12 +17,43 @@ ProjectPart HtmlPrinter::Render(ProjectReport report) const {
     return part;
 }
 
+void HtmlPrinter::Spool(const std::string& html) {
+    if (!spool_) {
+        spool_.reset(std::tmpfile());
+        if (!spool_) throw std::runtime_error("cannot open a temporary file for the HTML page");
+    }
+    if (std::fwrite(html.data(), 1, html.size(), spool_.get()) != html.size())
+        throw std::runtime_error("cannot write the temporary file of the HTML page");
+}
+
 void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
-    reports_.push_back(std::move(*part.report));
+    PageSection section = page_.Section(*part.report);
+    part.report.reset();
+    if (page_.Projects() <= kOpenSections) {
+        pending_.push_back(std::move(section));
+        return;
+    }
+    for (const PageSection& waiting : pending_) Spool(waiting.html);
+    pending_.clear();
+    Spool(section.html);
 }
 
 void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
-    out.Write(RenderHtmlReport(reports_, summary.Totals(), kVersion));
+    out.Write(page_.Front(summary.Totals()));
+    for (PageSection& section : pending_) {
+        section.Open();
+        out.Write(section.html);
+    }
+    if (spool_) {
+        std::FILE* file = spool_.get();
+        if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
+            throw std::runtime_error("cannot read the temporary file of the HTML page");
+        std::string buffer(1 << 16, '\0');
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+            out.Write(std::string_view(buffer.data(), got));
+        if (std::ferror(file)) throw std::runtime_error("cannot read the temporary file of the HTML page");
+    }
+    out.Write(page_.Back());
 }
 
 }  // namespace larkspan::cli

@@ -1,22 +1,36 @@
-// The report as one HTML page (drawn by RenderHtmlReport from the report
-// model), written when the last project has arrived.
+// The report as one HTML page (see HtmlReportPage). The page leads with
+// tables of every project and member, so the projects' sections wait in a
+// spool file until the last project has arrived; the printer itself keeps
+// only the tables' summary rows and the first few sections (whether they
+// are drawn open depends on how many projects follow).
 #pragma once
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "cli/html_report.h"
 #include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
 class HtmlPrinter : public ReportPrinter {
   public:
-    // The page needs every project: the model itself is handed over.
+    explicit HtmlPrinter(std::vector<std::string> inputs);
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
-    std::vector<ProjectReport> reports_;
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    void Spool(const std::string& html);
+
+    HtmlReportPage page_;
+    std::vector<PageSection> pending_;  // the first sections, until it is known whether they open
+    std::unique_ptr<std::FILE, CloseFile> spool_;
 };
 
 }  // namespace larkspan::cli

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
@@ -411,12 +416,12 @@ BarValue BarFor(const MetricCell& cell) {
 }
 
 struct BarRow {
-    std::string label;
-    std::string hint;
-    std::string key;
-    std::string link;  // an anchor in the page, or ""
-    std::string css;   // the row's colour in a one-series chart, or "" for the series'
-    std::vector<BarValue> values;
+    std::string label = {};
+    std::string hint = {};
+    std::string key = {};
+    std::string link = {};  // an anchor in the page, or ""
+    std::string css = {};   // the row's colour in a one-series chart, or "" for the series'
+    std::vector<BarValue> values = {};
 
     bool HasNumber() const {
         return std::any_of(values.begin(), values.end(),
@@ -597,6 +602,8 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             const std::string series_name =
                 chart.series.empty() ? std::string() : std::string(chart.series[s].name);
             if (v.state == BarValue::State::kNumber) {
+                // An empty bar is not labelled: its number is in the bar's tooltip.
+                const bool labelled = v.value != 0;
                 const std::string width = Fixed1(100.0 * std::max(0.0, v.value) / max);
                 page.Raw("<rect class=\"bar ")
                     .Raw(css)
@@ -612,6 +619,7 @@ void WriteBarChart(Page& page, const BarChart& chart) {
                     .Esc(series_name.empty() ? "" : series_name + ": ")
                     .Esc(v.detail.empty() ? v.shown : v.detail)
                     .Raw("</title></rect>");
+                if (!labelled) continue;
                 page.Raw("<text class=\"bar-value\" x=\"")
                     .Raw(width)
                     .Raw("%\" dx=\"6\" y=\"")
@@ -974,153 +982,6 @@ void WriteCard(Page& page, const ProjectView& project) {
     page.Raw("</article>");
 }
 
-// ---- Portfolio ------------------------------------------------------------
-
-void WritePortfolio(Page& page, const std::vector<ProjectView>& projects) {
-    const Layout wide_labels{.label_width = 40, .plot_x = 41, .plot_width = 44};
-    BarChart largest{.id = "largest",
-                     .title = "Largest projects",
-                     .subtitle = "total lines",
-                     .series = {{"Lines", "s0"}},
-                     .what = "projects",
-                     .layout = wide_labels};
-    BarChart least{.id = "least-commented",
-                   .title = "Least commented",
-                   .subtitle = "comment lines per line",
-                   .series = {{"Comments", "s3"}},
-                   .what = "projects",
-                   .layout = wide_labels};
-    BarChart most{.id = "most-errors",
-                  .title = "Most errors",
-                  .subtitle = "errors anywhere in the project",
-                  .series = {{"Errors", "s4"}},
-                  .what = "projects",
-                  .layout = wide_labels};
-    struct Ratio {
-        double ratio;
-        BarRow row;
-    };
-    std::vector<Ratio> ratios;
-    for (const ProjectView& project : projects) {
-        BarRow row;
-        row.label = project.title;
-        row.hint = project.title + " — " + project.path;
-        row.key = std::to_string(project.index);
-        row.link = project.Anchor();
-        if (!project.error) {
-            row.values = {NumberBar(static_cast<double>(project.lines), Grouped(project.lines))};
-            largest.rows.push_back(row);
-        }
-        if (project.split.total > 0) {
-            const double ratio = static_cast<double>(project.split.comments) /
-                                 static_cast<double>(project.split.total);
-            row.values = {NumberBar(ratio, Percent(project.split.comments, project.split.total))};
-            ratios.push_back({ratio, row});
-        }
-        if (project.errors > 0) {
-            row.values = {NumberBar(static_cast<double>(project.errors), Grouped(project.errors))};
-            most.rows.push_back(row);
-        }
-    }
-    std::stable_sort(ratios.begin(), ratios.end(),
-                     [](const Ratio& a, const Ratio& b) { return a.ratio < b.ratio; });
-    for (auto& ratio : ratios) least.rows.push_back(std::move(ratio.row));
-    SortLargestFirst(largest.rows);
-    SortLargestFirst(most.rows);
-    for (BarChart* chart : {&largest, &least, &most}) {
-        if (chart->rows.size() > 10) chart->rows.resize(10);
-    }
-
-    page.Raw(
-        "<section class=\"portfolio\" id=\"portfolio\"><h2>Portfolio</h2><div class=\"charts "
-        "three\">");
-    WriteBarChart(page, largest);
-    WriteBarChart(page, least);
-    if (most.rows.empty()) {
-        page.Raw("<figure class=\"panel chart\" data-chart=\"most-errors\">");
-        WriteChartHead(page, most.title, most.subtitle, {});
-        page.Raw("<p class=\"empty ok\">No errors in any project.</p></figure>");
-    } else {
-        WriteBarChart(page, most);
-    }
-    page.Raw("</div>");
-
-    page.Raw(
-        "<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"portfolio\"><thead><tr>"
-        "<th data-type=\"number\"><button type=\"button\">#</button></th>"
-        "<th><button type=\"button\">Project</button></th>"
-        "<th><button type=\"button\">Type</button></th>"
-        "<th><button type=\"button\">Path</button></th>"
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Members</button></th>");
-    for (std::size_t column : {kLinesColumn, kCommentsColumn, kBlanksColumn})
-        page.Raw("<th class=\"num\" data-type=\"number\"><button type=\"button\">")
-            .Esc(kMetricInfo[column].heading)
-            .Raw("</button></th>");
-    page.Raw(
-        "<th class=\"num\" data-type=\"number\"><button type=\"button\">Errors</button></th>"
-        "</tr></thead><tbody>");
-    for (const ProjectView& project : projects) {
-        page.Raw("<tr data-project=\"")
-            .Num(project.index)
-            .Raw("\"><td data-sort=\"")
-            .Num(project.index);
-        page.Raw("\">").Num(project.index).Raw("</td><td data-sort=\"").Esc(project.title);
-        page.Raw("\"><a href=\"#")
-            .Raw(project.Anchor())
-            .Raw("\">")
-            .Esc(project.title)
-            .Raw("</a></td>");
-        if (project.error) {
-            page.Raw("<td class=\"cell-error\">").Esc(ErrorText(*project.error));
-            page.Raw("</td><td class=\"wrap\" data-sort=\"")
-                .Esc(project.path)
-                .Raw("\">")
-                .Esc(project.path);
-            page.Raw(
-                "</td><td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num "
-                "na\">—</td><td class=\"num na\">—</td>");
-        } else {
-            page.Raw("<td data-sort=\"")
-                .Esc(project.type)
-                .Raw("\">")
-                .Esc(project.type.empty() ? "—" : project.type);
-            page.Raw("</td><td class=\"wrap\" data-sort=\"")
-                .Esc(project.path)
-                .Raw("\">")
-                .Esc(project.path);
-            page.Raw("</td><td class=\"num\" data-sort=\"")
-                .Num(static_cast<std::int64_t>(project.members.size()))
-                .Raw("\">")
-                .Raw(Grouped(static_cast<std::int64_t>(project.members.size())))
-                .Raw("</td><td class=\"num\" data-sort=\"")
-                .Num(project.lines)
-                .Raw("\">")
-                .Raw(Grouped(project.lines))
-                .Raw("</td>");
-            for (const std::int64_t part : {project.split.comments, project.split.blanks}) {
-                if (project.split.total > 0) {
-                    page.Raw("<td class=\"num\" data-sort=\"")
-                        .Raw(Fixed1(100.0 * static_cast<double>(part) /
-                                    static_cast<double>(project.split.total)))
-                        .Raw("\">")
-                        .Raw(Percent(part, project.split.total))
-                        .Raw("</td>");
-                } else {
-                    page.Raw("<td class=\"num na\">—</td>");
-                }
-            }
-        }
-        page.Raw("<td class=\"num")
-            .Raw(project.errors ? " err" : "")
-            .Raw("\" data-sort=\"")
-            .Num(project.errors)
-            .Raw("\">")
-            .Num(project.errors)
-            .Raw("</td></tr>");
-    }
-    page.Raw("</tbody></table></div></section>");
-}
-
 // ---- Tables ---------------------------------------------------------------
 
 void WriteSortHead(Page& page, std::string_view label, std::string_view tip, bool numeric) {
@@ -1276,20 +1137,26 @@ void WriteSettings(Page& page, const ProjectView& project) {
     page.Raw("</tbody></table></div>");
 }
 
-void WriteProjectSection(Page& page, const ProjectView& project) {
+// A project's section: its card, charts, member tables and project file,
+// folded under its heading (closed on a page of many projects).
+void WriteProjectSection(Page& page, const ProjectView& project, bool open) {
     page.Raw("<section class=\"project\" id=\"")
         .Raw(project.Anchor())
         .Raw("\" data-project=\"")
         .Num(project.index)
-        .Raw("\"><header class=\"section-head\"><h2>")
+        .Raw("\"><details class=\"fold\"")
+        .Raw(open ? " open" : "")
+        .Raw("><summary class=\"section-head\"><h2>")
         .Esc(project.title)
-        .Raw("</h2><p class=\"path\">")
+        .Raw("</h2><span class=\"path\">")
         .Esc(project.path)
-        .Raw("</p></header>");
+        .Raw("</span></summary><div class=\"cards single\">");
+    WriteCard(page, project);
+    page.Raw("</div>");
     if (project.error) {
         page.Raw("<p class=\"block-error\">The project could not be read: ")
             .Esc(ErrorText(*project.error))
-            .Raw("</p></section>");
+            .Raw("</p></details></section>");
         return;
     }
     WriteProjectCharts(page, project);
@@ -1301,7 +1168,352 @@ void WriteProjectSection(Page& page, const ProjectView& project) {
     page.Raw("<div class=\"lists\">");
     WriteList(page, "Objects", "objects", project.data->objects);
     WriteList(page, "References", "references", project.data->references);
-    page.Raw("</div></div></section>");
+    page.Raw("</div></div></details></section>");
+}
+
+// ---- Page-level tables ----------------------------------------------------
+
+// Texts kept in a summary row are cut to this many characters (the full text
+// is in the project's section and in the cell's tooltip), so a row stays
+// near 200 bytes however long the names in the files are.
+constexpr std::size_t kRowChars = 60;
+
+std::string Kept(const std::string& text) {
+    return Shortened(text, kRowChars);
+}
+
+// What the page-level tables keep of a project once its section is written.
+struct ProjectRow {
+    int index = 0;
+    bool failed = false;
+    std::string title, path, type, version;
+    std::int64_t members = 0, lines = 0, comments = 0, split_total = 0, problems = 0;
+};
+
+// ... of a member.
+struct MemberSummary {
+    int project = 0;
+    const KindInfo* kind = nullptr;
+    std::string name;
+    std::optional<std::int64_t> lines, comments;
+    std::int64_t problems = 0;
+};
+
+// One thing that failed: a project, a setting, a list or a member (however
+// many of its metrics failed with it), with the file that was looked for.
+struct ProblemRow {
+    int project = 0;
+    std::string what, looked_for, error;
+};
+
+std::string VersionText(const ProjectReport& project) {
+    std::string text;
+    for (const std::string_view part : {"major_version", "minor_version", "revision_version"}) {
+        if (!text.empty()) text += ".";
+        const Outcome<SettingValue>* value = SettingOf(project, part);
+        const auto* setting = value == nullptr ? nullptr : std::get_if<SettingValue>(value);
+        const auto* number = setting == nullptr ? nullptr : std::get_if<std::int32_t>(setting);
+        if (value != nullptr && setting == nullptr) {
+            text += "?";
+        } else if (number == nullptr || *number == -1) {
+            text += "—";
+        } else {
+            text += std::to_string(*number);
+        }
+    }
+    return text;
+}
+
+// What failed, in words: "project", "references", "setting Title", "form
+// Forms\\frmMain.frm".
+std::string WhatFailed(const Problem& problem) {
+    switch (problem.kind) {
+        case ProblemKind::kProject:
+            return "project";
+        case ProblemKind::kList:
+            return problem.subject;
+        case ProblemKind::kSetting:
+            return "setting " + std::string(LabelOf(problem.subject));
+        case ProblemKind::kMember:
+            break;
+    }
+    return problem.subject + " " + problem.name;
+}
+
+void AddProblems(const ProjectView& project, std::vector<ProblemRow>& problems) {
+    for (const Problem& problem : ProjectProblems(*project.data))
+        problems.push_back({project.index, Kept(WhatFailed(problem)),
+                            Shortened(problem.looked_for, 2 * kRowChars),
+                            Kept(ErrorText(problem.error))});
+}
+
+ProjectRow SummaryOf(const ProjectView& project, std::int64_t problems) {
+    ProjectRow row{.index = project.index,
+                   .failed = project.error != nullptr,
+                   .title = Kept(project.title),
+                   .path = Shortened(project.path, 2 * kRowChars),
+                   .type = Kept(project.type),
+                   .version = project.error ? "" : VersionText(*project.data)};
+    row.members = static_cast<std::int64_t>(project.members.size());
+    row.lines = project.lines;
+    row.comments = project.split.comments;
+    row.split_total = project.split.total;
+    row.problems = problems;
+    return row;
+}
+
+void WriteSearch(Page& page, std::string_view table, std::string_view label) {
+    page.Raw("<label class=\"search\">").Esc(label).Raw(" <input type=\"search\" data-filter=\"");
+    page.Raw(table).Raw("\" autocomplete=\"off\" spellcheck=\"false\"></label>");
+}
+
+void WriteNumberCell(Page& page, std::optional<std::int64_t> number, bool error = false) {
+    if (!number) {
+        page.Raw("<td class=\"num na\">—</td>");
+        return;
+    }
+    page.Raw("<td class=\"num").Raw(error && *number > 0 ? " err" : "").Raw("\" data-sort=\"");
+    page.Num(*number).Raw("\">").Raw(Grouped(*number)).Raw("</td>");
+}
+
+void WriteShareCell(Page& page, std::int64_t part, std::int64_t whole) {
+    if (whole <= 0) {
+        page.Raw("<td class=\"num na\">—</td>");
+        return;
+    }
+    page.Raw("<td class=\"num\" data-sort=\"")
+        .Raw(Fixed1(100.0 * static_cast<double>(part) / static_cast<double>(whole)))
+        .Raw("\">")
+        .Raw(Percent(part, whole))
+        .Raw("</td>");
+}
+
+// A text cell that sorts by its text; a long text is cut with the whole in
+// its tooltip.
+void WriteTextCell(Page& page, const std::string& text, const char* css = "") {
+    page.Raw("<td");
+    if (*css) page.Raw(" class=\"").Raw(css).Raw("\"");
+    page.Raw(" data-sort=\"").Esc(text).Raw("\" title=\"").Esc(text).Raw("\">");
+    page.Esc(text.empty() ? "—" : text).Raw("</td>");
+}
+
+void WriteProjectLink(Page& page, int project, const std::string& title) {
+    page.Raw("<td class=\"first\" data-sort=\"").Esc(title).Raw("\" title=\"").Esc(title);
+    page.Raw("\"><a href=\"#project-").Num(project).Raw("\">").Esc(title).Raw("</a></td>");
+}
+
+void WritePortfolioTable(Page& page, const std::vector<ProjectRow>& rows) {
+    page.Raw("<section class=\"portfolio\" id=\"portfolio\"><div class=\"table-head\"><h2>");
+    page.Raw("Portfolio <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
+    page.Raw("</span></h2>");
+    WriteSearch(page, "portfolio", "Find a project");
+    page.Raw(
+        "</div><div class=\"table-wrap\"><table class=\"sortable filterable\" "
+        "data-table=\"portfolio\"><thead><tr>");
+    WriteSortHead(page, "Project", "", false);
+    WriteSortHead(page, "Path", "", false);
+    WriteSortHead(page, "Type", "", false);
+    WriteSortHead(page, "Version", "Major.minor.revision", false);
+    WriteSortHead(page, "Members", "", true);
+    WriteSortHead(page, kMetricInfo[kLinesColumn].heading, kMetricInfo[kLinesColumn].label, true);
+    WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
+    WriteSortHead(page, "Problems", "What failed: the project, a setting, a list, a member", true);
+    page.Raw("</tr></thead><tbody>");
+    for (const ProjectRow& row : rows) {
+        page.Raw("<tr data-project=\"").Num(row.index).Raw("\">");
+        WriteProjectLink(page, row.index, row.title);
+        WriteTextCell(page, row.path, "wrap");
+        if (row.failed) {
+            page.Raw("<td class=\"na\">Not read</td><td class=\"na\">—</td>");
+            page.Raw("<td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num na\">—</td>");
+        } else {
+            WriteTextCell(page, row.type);
+            WriteTextCell(page, row.version);
+            WriteNumberCell(page, row.members);
+            WriteNumberCell(page, row.lines);
+            WriteShareCell(page, row.comments, row.split_total);
+        }
+        WriteNumberCell(page, row.problems, true);
+        page.Raw("</tr>");
+    }
+    page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No project matches.</p>");
+    page.Raw("</section>\n");
+}
+
+constexpr std::size_t kMembersShown = 50;
+
+void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
+                       const std::vector<ProjectRow>& projects) {
+    std::stable_sort(rows.begin(), rows.end(), [](const MemberSummary& a, const MemberSummary& b) {
+        return a.lines.value_or(-1) > b.lines.value_or(-1);
+    });
+    page.Raw("<section class=\"all-members\" id=\"members\"><div class=\"table-head\"><h2>");
+    page.Raw("Members <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
+    page.Raw("</span></h2>");
+    WriteSearch(page, "members", "Find a member");
+    page.Raw(
+        "</div><div class=\"table-wrap\"><table class=\"sortable filterable\" "
+        "data-table=\"members\" data-shown=\"")
+        .Num(static_cast<std::int64_t>(kMembersShown))
+        .Raw("\"><thead><tr>");
+    WriteSortHead(page, "Member", "The member's file as its project names it", false);
+    WriteSortHead(page, "Project", "", false);
+    WriteSortHead(page, "Kind", "", false);
+    WriteSortHead(page, kMetricInfo[kLinesColumn].heading, kMetricInfo[kLinesColumn].label, true);
+    WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
+    WriteSortHead(page, "Problems", "Failed metrics of the member", true);
+    page.Raw("</tr></thead><tbody>");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MemberSummary& row = rows[i];
+        page.Raw("<tr data-project=\"").Num(row.project).Raw("\"").Raw(i >= kMembersShown ? " hidden" : "");
+        page.Raw("><td class=\"first\" data-sort=\"").Esc(row.name).Raw("\" title=\"").Esc(row.name);
+        page.Raw("\"><a href=\"#project-").Num(row.project).Raw("\">").Esc(row.name.empty() ? "—" : row.name);
+        page.Raw("</a></td>");
+        const std::string& title = projects[static_cast<std::size_t>(row.project - 1)].title;
+        WriteTextCell(page, title);
+        WriteTextCell(page, std::string(row.kind->one));
+        WriteNumberCell(page, row.lines);
+        if (row.lines && row.comments) {
+            WriteShareCell(page, *row.comments, *row.lines);
+        } else {
+            page.Raw("<td class=\"num na\">—</td>");
+        }
+        WriteNumberCell(page, row.problems, true);
+        page.Raw("</tr>");
+    }
+    page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No member matches.</p>");
+    if (rows.size() > kMembersShown) {
+        page.Raw("<p class=\"note shown-note\">The ").Num(static_cast<std::int64_t>(kMembersShown));
+        page.Raw(" largest by lines. <button type=\"button\" class=\"show-all\" data-show-all=\"");
+        page.Raw("members\">Show all ").Raw(Grouped(static_cast<std::int64_t>(rows.size())));
+        page.Raw("</button></p>");
+    }
+    page.Raw("</section>\n");
+}
+
+void WriteProblemsTable(Page& page, const std::vector<ProblemRow>& problems,
+                        const std::vector<ProjectRow>& projects) {
+    page.Raw("<section class=\"problems\" id=\"problems\"><h2>Problems");
+    if (problems.empty()) {
+        page.Raw("</h2><p class=\"empty ok\">Nothing failed in any project.</p></section>\n");
+        return;
+    }
+    page.Raw(" <span class=\"count-pill\">").Num(static_cast<std::int64_t>(problems.size()));
+    page.Raw(
+        "</span></h2><div class=\"table-wrap\"><table class=\"sortable\" "
+        "data-table=\"problems\"><thead><tr>");
+    WriteSortHead(page, "Project", "", false);
+    WriteSortHead(page, "What failed", "", false);
+    WriteSortHead(page, "Looked for", "The file that was looked for", false);
+    WriteSortHead(page, "Error", "", false);
+    page.Raw("</tr></thead><tbody>");
+    for (const ProblemRow& problem : problems) {
+        page.Raw("<tr data-project=\"").Num(problem.project).Raw("\">");
+        WriteProjectLink(page, problem.project,
+                         projects[static_cast<std::size_t>(problem.project - 1)].title);
+        WriteTextCell(page, problem.what, "wrap");
+        WriteTextCell(page, problem.looked_for, "wrap");
+        WriteTextCell(page, problem.error, "wrap err");
+        page.Raw("</tr>");
+    }
+    page.Raw("</tbody></table></div></section>\n");
+}
+
+constexpr std::size_t kTopProjects = 20;
+constexpr std::int64_t kCommentShareFloor = 500;  // fewer lines say little about comments
+
+void WritePortfolioCharts(Page& page, const std::vector<ProjectRow>& projects) {
+    const Layout wide_labels{.label_width = 40, .plot_x = 41, .plot_width = 44};
+    BarChart largest{.id = "largest",
+                     .title = "Lines per project",
+                     .subtitle = "the 20 largest, the others summed",
+                     .series = {{"Lines", "s0"}},
+                     .what = "projects",
+                     .layout = wide_labels};
+    BarChart least{.id = "least-commented",
+                   .title = "Least commented",
+                   .subtitle = "comment lines per line, projects of 500 lines or more",
+                   .series = {{"Comments", "s3"}},
+                   .what = "projects",
+                   .layout = wide_labels};
+    struct Ratio {
+        double ratio;
+        BarRow row;
+    };
+    std::vector<Ratio> ratios;
+    for (const ProjectRow& project : projects) {
+        if (project.failed) continue;
+        BarRow row{.label = project.title,
+                   .hint = project.title + " — " + project.path,
+                   .key = std::to_string(project.index),
+                   .link = "project-" + std::to_string(project.index)};
+        row.values = {NumberBar(static_cast<double>(project.lines), Grouped(project.lines))};
+        largest.rows.push_back(row);
+        if (project.split_total >= kCommentShareFloor) {
+            const double ratio =
+                static_cast<double>(project.comments) / static_cast<double>(project.split_total);
+            row.values = {NumberBar(ratio, Percent(project.comments, project.split_total))};
+            ratios.push_back({ratio, row});
+        }
+    }
+    SortLargestFirst(largest.rows);
+    if (largest.rows.size() > kTopProjects + 1) {
+        std::int64_t rest = 0;
+        for (std::size_t i = kTopProjects; i < largest.rows.size(); ++i)
+            rest = SaturatingAdd(rest, static_cast<std::int64_t>(largest.rows[i].values[0].value));
+        const auto others = static_cast<std::int64_t>(largest.rows.size() - kTopProjects);
+        largest.rows.resize(kTopProjects);
+        BarRow row{.label = Plural(others, "other project", "other projects"),
+                   .key = "others"};
+        row.values = {NumberBar(static_cast<double>(rest), Grouped(rest))};
+        largest.rows.push_back(row);
+    }
+    std::stable_sort(ratios.begin(), ratios.end(),
+                     [](const Ratio& a, const Ratio& b) { return a.ratio < b.ratio; });
+    for (auto& ratio : ratios) {
+        if (least.rows.size() == kTopProjects) break;
+        least.rows.push_back(std::move(ratio.row));
+    }
+    page.Raw("<section class=\"portfolio-charts\" id=\"charts\"><div class=\"charts\">");
+    WriteBarChart(page, largest);
+    if (least.rows.empty()) {
+        page.Raw("<figure class=\"panel chart\" data-chart=\"least-commented\">");
+        WriteChartHead(page, least.title, least.subtitle, {});
+        page.Raw("<p class=\"empty\">No project has 500 lines or more.</p></figure>");
+    } else {
+        WriteBarChart(page, least);
+    }
+    page.Raw("</div></section>\n");
+}
+
+// The run's totals: members as entries, files once each, problems by what
+// failed.
+void WriteTotals(Page& page, const ReportTotals& totals) {
+    auto item = [&](std::string_view key, std::int64_t count, std::string_view one,
+                    std::string_view many, std::string_view tip = {}, bool bad = false) {
+        page.Raw("<li data-total=\"").Raw(key).Raw(""");
+        if (!tip.empty()) page.Raw(" title=\"").Esc(tip).Raw("\"");
+        page.Raw("><b").Raw(bad && count > 0 ? " class=\"err\"" : "").Raw(">").Raw(Grouped(count));
+        page.Raw("</b> ").Raw(count == 1 ? one : many).Raw("</li>");
+    };
+    const auto& p = totals.problems;
+    item("projects", static_cast<std::int64_t>(totals.projects), "project", "projects");
+    item("members", static_cast<std::int64_t>(totals.members), "member", "members",
+         "member entries: a file two projects list counts twice");
+    item("distinct_files", static_cast<std::int64_t>(totals.distinct_files), "file", "files",
+         "distinct files, " + Grouped(static_cast<std::int64_t>(totals.shared_files)) +
+             " of them listed more than once");
+    item("lines", totals.lines, "line", "lines", "each distinct file's lines once");
+    item("problems", static_cast<std::int64_t>(p.Total()), "problem", "problems",
+         Plural(static_cast<std::int64_t>(p.projects), "project", "projects") + ", " +
+             Plural(static_cast<std::int64_t>(p.lists), "list", "lists") + ", " +
+             Plural(static_cast<std::int64_t>(p.settings), "setting", "settings") + ", " +
+             Plural(static_cast<std::int64_t>(p.members), "member", "members") + " failed",
+         true);
+    if (totals.unlisted_files > 0)
+        item("unlisted_files", static_cast<std::int64_t>(totals.unlisted_files), "file in no project",
+             "files in no project");
+    page.Raw("</ul>");
 }
 
 // ---- The document ---------------------------------------------------------
@@ -1314,15 +1526,68 @@ std::string ContentSecurityPolicy() {
 
 }  // namespace
 
-std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
-                             std::string_view version) {
-    std::vector<ProjectView> projects;
-    int index = 0;
-    for (const ProjectReport& report : reports) projects.push_back(ViewProject(report, ++index));
-    const auto members = static_cast<std::int64_t>(totals.members);
-    const std::int64_t lines = totals.lines;
-    const auto errors = static_cast<std::int64_t>(totals.problems.Total());
+std::string MadeAt(const char* source_date_epoch) {
+    std::time_t when = std::time(nullptr);
+    if (source_date_epoch != nullptr && *source_date_epoch != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long long seconds = std::strtoll(source_date_epoch, &end, 10);
+        if (errno == 0 && end != nullptr && *end == '\0' && seconds >= 0)
+            when = static_cast<std::time_t>(seconds);
+    }
+    std::tm utc{};
+    if (gmtime_r(&when, &utc) == nullptr) return "";
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return buffer;
+}
 
+struct HtmlReportPage::State {
+    PageFacts facts;
+    std::vector<ProjectRow> projects;
+    std::vector<MemberSummary> members;
+    std::vector<ProblemRow> problems;
+};
+
+HtmlReportPage::HtmlReportPage(PageFacts facts) : state_(std::make_unique<State>()) {
+    state_->facts = std::move(facts);
+}
+HtmlReportPage::~HtmlReportPage() = default;
+
+std::size_t HtmlReportPage::Projects() const {
+    return state_->projects.size();
+}
+
+PageSection HtmlReportPage::Section(const ProjectReport& report) {
+    const int index = static_cast<int>(state_->projects.size()) + 1;
+    const ProjectView view = ViewProject(report, index);
+    const std::size_t problems_before = state_->problems.size();
+    AddProblems(view, state_->problems);
+    state_->projects.push_back(
+        SummaryOf(view, static_cast<std::int64_t>(state_->problems.size() - problems_before)));
+    for (const Member& member : view.members) {
+        state_->members.push_back({.project = index,
+                                   .kind = member.kind,
+                                   .name = Kept(member.data->name),
+                                   .lines = member.Count(kLinesColumn),
+                                   .comments = member.Count(kCommentsColumn),
+                                   .problems = static_cast<std::int64_t>(CountErrors(*member.data))});
+    }
+    Page page;
+    page.Raw("\n");
+    WriteProjectSection(page, view, false);
+    PageSection section{page.Take(), 0};
+    section.open_at = section.html.find("<details class=\"fold\"") + std::strlen("<details class=\"fold\"");
+    return section;
+}
+
+void PageSection::Open() {
+    if (open_at != 0) html.insert(open_at, " open");
+    open_at = 0;
+}
+
+std::string HtmlReportPage::Front(const ReportTotals& totals) const {
+    const PageFacts& facts = state_->facts;
     Page page;
     page.Raw(
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -1331,11 +1596,9 @@ std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const Re
         .Raw(
             "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             "<meta name=\"generator\" content=\"larkspan")
-        .Esc(version.empty() ? std::string() : " " + std::string(version))
+        .Esc(facts.version.empty() ? std::string() : " " + std::string(facts.version))
         .Raw("\">\n<title>");
-    if (projects.size() == 1) {
-        page.Esc(projects.front().title).Raw(" — ");
-    }
+    if (state_->projects.size() == 1) page.Esc(state_->projects.front().title).Raw(" — ");
     page.Raw("Larkspan report</title>\n<style>")
         .Raw(page_assets::kStyle)
         .Raw(
@@ -1346,35 +1609,61 @@ std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const Re
             "</defs></svg>\n<div class=\"page\">\n<header class=\"top\"><div>"
             "<div class=\"brand\">Larkspan</div><h1>Project report</h1></div>"
             "<ul class=\"summary\">");
-    page.Raw("<li><b>").Raw(Grouped(static_cast<std::int64_t>(totals.projects))).Raw("</b> ");
-    page.Raw(totals.projects == 1 ? "project" : "projects").Raw("</li>");
-    page.Raw("<li><b>").Raw(Grouped(members)).Raw("</b> ").Raw(members == 1 ? "member" : "members");
-    page.Raw("</li><li><b>").Raw(Grouped(lines)).Raw("</b> ").Raw(lines == 1 ? "line" : "lines");
-    page.Raw("</li><li><b").Raw(errors ? " class=\"err\"" : "").Raw(">").Raw(Grouped(errors));
-    page.Raw("</b> ").Raw(errors == 1 ? "error" : "errors").Raw("</li></ul></header>\n");
-
-    page.Raw("<section class=\"overview\" id=\"overview\"><h2>Overview</h2>");
-    if (projects.empty()) {
+    WriteTotals(page, totals);
+    page.Raw("<dl class=\"made\"><div><dt>Made</dt><dd><time datetime=\"").Esc(facts.made_at);
+    page.Raw("\">").Esc(facts.made_at).Raw("</time></dd></div><div><dt>By</dt><dd class=\"made-by\">");
+    page.Raw("larkspan ").Esc(facts.version).Raw("</dd></div><div class=\"inputs\"><dt>");
+    page.Raw(facts.inputs.size() == 1 ? "Input" : "Inputs").Raw("</dt>");
+    constexpr std::size_t kInputsShown = 20;
+    for (std::size_t i = 0; i < facts.inputs.size() && i < kInputsShown; ++i)
+        page.Raw("<dd class=\"input\" title=\"").Esc(facts.inputs[i]).Raw("\">").Esc(facts.inputs[i]).Raw("</dd>");
+    if (facts.inputs.size() > kInputsShown)
+        page.Raw("<dd class=\"input\">and ").Raw(Plural(static_cast<std::int64_t>(facts.inputs.size() - kInputsShown), "other", "others")).Raw("</dd>");
+    if (facts.inputs.empty()) page.Raw("<dd class=\"na\">—</dd>");
+    page.Raw("</div></dl></header>\n");
+    page.Raw(
+        "<nav class=\"jump\"><a href=\"#portfolio\">Portfolio</a><a href=\"#members\">Members</a>"
+        "<a href=\"#problems\">Problems</a>");
+    if (state_->projects.size() > 1) page.Raw("<a href=\"#charts\">Charts</a>");
+    page.Raw("<a href=\"#projects\">Projects</a></nav>\n");
+    if (state_->projects.empty()) {
         page.Raw("<p class=\"empty\">The report holds no projects.</p>");
     } else {
-        page.Raw(projects.size() == 1 ? "<div class=\"cards single\">" : "<div class=\"cards\">");
-        for (const ProjectView& project : projects) WriteCard(page, project);
-        page.Raw("</div>");
+        WritePortfolioTable(page, state_->projects);
+        WriteMembersTable(page, state_->members, state_->projects);
+        WriteProblemsTable(page, state_->problems, state_->projects);
+        if (state_->projects.size() > 1) WritePortfolioCharts(page, state_->projects);
     }
-    page.Raw("</section>\n");
-    if (projects.size() > 1) WritePortfolio(page, projects);
-    for (const ProjectView& project : projects) {
-        page.Raw("\n");
-        WriteProjectSection(page, project);
-    }
-    page.Raw("\n<footer class=\"foot\">Made by larkspan");
-    if (!version.empty()) page.Raw(" ").Esc(version);
+    page.Raw("<div class=\"projects\" id=\"projects\">");
+    return page.Take();
+}
+
+std::string HtmlReportPage::Back() const {
+    Page page;
+    page.Raw("\n</div>\n<footer class=\"foot\">Made by larkspan");
+    if (!state_->facts.version.empty()) page.Raw(" ").Esc(state_->facts.version);
     page.Raw(
             ". Errors are shown where they happened; totals and ratios leave them out.</footer>\n"
             "</div>\n<script>")
         .Raw(page_assets::kScript)
         .Raw("</script>\n</body>\n</html>\n");
     return page.Take();
+}
+
+std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
+                             std::string_view version) {
+    PageFacts facts{.inputs = {},
+                    .version = std::string(version), .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))};
+    for (const ProjectReport& report : reports) facts.inputs.push_back(report.path);
+    HtmlReportPage page(std::move(facts));
+    std::vector<PageSection> sections;
+    for (const ProjectReport& report : reports) sections.push_back(page.Section(report));
+    std::string html;
+    for (PageSection& section : sections) {
+        if (reports.size() <= kOpenSections) section.Open();
+        html += section.html;
+    }
+    return page.Front(totals) + html + page.Back();
 }
 
 }  // namespace larkspan::cli

@@ -1,9 +1,9 @@
 // The HTML report: the report model drawn as one self-contained page.
 //
-// RenderHtmlReport takes the projects' reports and the run's totals and
-// returns a complete HTML document: an overview card per project, inline
-// SVG charts, a portfolio view when there are several projects, and
-// sortable tables with every error shown where it happened. Labels come from
+// The page leads with its header (inputs, when, version, totals), a
+// portfolio table of the projects, a table of every member and one of
+// what failed, then a folded section per project: its card, inline SVG
+// charts and sortable tables with every error shown where it happened. Labels come from
 // the metric and settings tables, as in the text report.
 //
 //   std::vector<ProjectReport> reports = {AnalyseProject("legacy/Inventory.vbp")};
@@ -19,6 +19,8 @@
 // names, paths, messages) is escaped.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,50 @@
 
 namespace larkspan::cli {
 
+// What the page's header says besides the totals.
+struct PageFacts {
+    std::vector<std::string> inputs;  // the paths the run was given
+    std::string version;
+    std::string made_at;  // ISO 8601 UTC (see MadeAt)
+};
+
+// The time a page is made, "2026-12-25T01:57:06Z": SOURCE_DATE_EPOCH's
+// seconds when that holds a number (so a run can be repeated byte for
+// byte), else now.
+std::string MadeAt(const char* source_date_epoch);
+
+// Sections are drawn open on a page of at most this many projects.
+inline constexpr std::size_t kOpenSections = 10;
+
+// One project's section of the page; drawn folded, Open unfolds it.
+struct PageSection {
+    std::string html;
+    std::size_t open_at = 0;  // where the open attribute goes
+    void Open();
+};
+
+// The page drawn one project at a time: Section draws the next project's
+// section and keeps only a summary row of the project and of each member
+// (a few hundred bytes each) for the tables that lead the page; Front
+// draws everything before the sections, Back everything after.
+class HtmlReportPage {
+  public:
+    explicit HtmlReportPage(PageFacts facts);
+    ~HtmlReportPage();
+    HtmlReportPage(const HtmlReportPage&) = delete;
+    HtmlReportPage& operator=(const HtmlReportPage&) = delete;
+
+    PageSection Section(const ProjectReport& report);
+    std::size_t Projects() const;
+    std::string Front(const ReportTotals& totals) const;
+    std::string Back() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole page at once, its inputs the reports' paths.
 std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
                              std::string_view version);
 

@@ -37,7 +37,7 @@ std::unique_ptr<ReportPrinter> MakePrinter(const ReportOptions& options) {
         case ReportFormat::kCsv:
             return std::make_unique<CsvPrinter>();
         case ReportFormat::kHtml:
-            return std::make_unique<HtmlPrinter>();
+            return std::make_unique<HtmlPrinter>(options.paths);
         case ReportFormat::kMarkdown:
             return std::make_unique<MarkdownPrinter>();
         case ReportFormat::kText:

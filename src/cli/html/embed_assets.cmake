@@ -1,6 +1,9 @@
 # Writes the C++ header that holds the report page's style sheet and script
 # (page.css, page.js: the script sorts the tables by their data-sort values,
-# cells without one staying last) and their Content-Security-Policy hashes,
+# cells without one staying last, filters them as one types in their search
+# box, shows all rows of a table that shows its first ones, unfolds a
+# project's section when a link leads to it and every section for print;
+# it holds no comments, as the page holds no "//") and their Content-Security-Policy hashes,
 # so that the program holds the bytes and their digests but no hash code.
 #
 #   cmake -DCSS=page.css -DJS=page.js -DOUT=page_assets.h -P embed_assets.cmake

@@ -27,6 +27,17 @@ if [ -z "$browser" ] || [ ! -x "$browser" ]; then
     exit 77
 fi
 
+# A fixed time, so that the page is the same bytes at every run.
+export SOURCE_DATE_EPOCH=1766627826
+made_at=2025-12-25T01:57:06Z
+
+for tool in pdfinfo pdftotext identify python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing; 'scripts/setup.sh html' installs what the browser test needs."
+        exit 77
+    fi
+done
+
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 profile=$(mktemp -d "${TMPDIR:-/tmp}/larkspan-chromium.XXXXXX")
@@ -50,23 +61,57 @@ total_failed=0
 # The harness: the page at desktop and at phone width, the JSON, the checks.
 write_harness() {
     local dir=$1
-    { printf 'window.EXPECTED = '; cat "$dir/report.json"; printf ';\n'; } >"$dir/expected.js"
+    { printf 'window.EXPECTED = '; cat "$dir/report.json"; printf ';\n'
+      printf 'window.EXPECTED_TIME = "%s";\n' "$made_at"; } >"$dir/expected.js"
     cp "$source_dir/check_page.js" "$dir/check_page.js"
     cat >"$dir/harness.html" <<'EOF'
 <!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>report page checks</title></head>
 <body>
 <pre id="results">the checks did not run</pre>
-<iframe id="desktop" src="page.html" width="1280" height="900"></iframe>
-<iframe id="phone" src="page.html" width="390" height="900"></iframe>
+<iframe id="w1400" src="page.html" width="1400" height="900"></iframe>
+<iframe id="w800" src="page.html" width="800" height="900"></iframe>
+<iframe id="w360" src="page.html" width="360" height="900"></iframe>
+<iframe id="anchor" src="page.html#project-3" width="1280" height="900"></iframe>
 <script src="expected.js"></script>
 <script src="check_page.js"></script>
 </body></html>
 EOF
 }
 
+# Printed, the page is its tables' pages and then at most one page per
+# project, every section open: the page without its sections, printed,
+# counts the tables' pages.
+check_print() {
+    local name=$1 dir=$2 one_page=$3
+    python3 - "$dir/page.html" "$dir/tables.html" <<'PY'
+import re, sys
+page = open(sys.argv[1], encoding="utf-8").read()
+open(sys.argv[2], "w", encoding="utf-8").write(
+    re.sub(r'\n<section class="project".*?</section>', "", page, flags=re.S))
+PY
+    chromium --no-pdf-header-footer --print-to-pdf="$dir/tables.pdf" "file://$dir/tables.html" >/dev/null
+    local pages tables projects readable opened
+    pages=$(pdfinfo "$artifacts/$name-print.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+    tables=$(pdfinfo "$dir/tables.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+    projects=$(grep -c '<section class="project"' "$dir/page.html")
+    readable=$(grep -o '<h3 class="sub-head">Project file</h3>' "$dir/page.html" | wc -l)
+    opened=$(pdftotext "$artifacts/$name-print.pdf" - 2>/dev/null | grep -oi 'project file' | wc -l)
+    echo "$name: printed $pages pages: $tables of tables, $projects projects"
+    if [ -z "$pages" ] || [ -z "$tables" ] ||
+        { [ -n "$one_page" ] && [ "$pages" -gt $((tables + projects)) ]; }; then
+        echo "$name: not ok - print: more than one page per project"
+        return 1
+    fi
+    if [ "$opened" -ne "$readable" ]; then
+        echo "$name: not ok - print: $opened of $readable project sections printed open"
+        return 1
+    fi
+}
+
+# run_case NAME [one-page]: with one-page, each project prints on one page.
 run_case() {
-    local name=$1 dir="$artifacts/$1"
+    local name=$1 dir="$artifacts/$1" one_page=${2:-}
     local started=$SECONDS
     write_harness "$dir"
     chromium --dump-dom "file://$dir/harness.html" >"$dir/dom.html"
@@ -93,7 +138,28 @@ run_case() {
         --screenshot="$artifacts/$name-phone.png" "file://$dir/page.html" >/dev/null
     chromium --no-pdf-header-footer --print-to-pdf="$artifacts/$name-print.pdf" \
         "file://$dir/page.html" >/dev/null
-    for shot in "$name-desktop.png" "$name-phone.png" "$name-print.pdf"; do
+    # Opened at a project's anchor, the screenshot shows that project: more
+    # than the few colours of an empty page. Headless Chromium's own
+    # --screenshot of a URL with a fragment is blank for any page (it paints
+    # nothing scrolled), so the page at its anchor is shot inside a frame.
+    local shots=("$name-desktop.png" "$name-phone.png" "$name-print.pdf")
+    if [ "$(grep -c '<section class="project"' "$dir/page.html")" -ge 3 ]; then
+        printf '%s\n' '<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{margin:0}' \
+            'iframe{border:0;display:block}</style></head><body>' \
+            '<iframe src="page.html#project-3" width="1280" height="900"></iframe></body></html>' \
+            >"$dir/anchor.html"
+        chromium --window-size=1280,900 --screenshot="$artifacts/$name-project-3.png" \
+            "file://$dir/anchor.html" >/dev/null
+        shots+=("$name-project-3.png")
+        local colours
+        colours=$(identify -format '%k' "$artifacts/$name-project-3.png" 2>/dev/null || echo 0)
+        if [ "${colours:-0}" -lt 50 ]; then
+            echo "$name: the screenshot at #project-3 is blank ($colours colours)"
+            failed=$((failed + 1))
+        fi
+    fi
+    check_print "$name" "$dir" "$one_page" || failed=$((failed + 1))
+    for shot in "${shots[@]}"; do
         if [ ! -s "$artifacts/$shot" ]; then
             echo "$name: no $shot was made"
             failed=$((failed + 1))
@@ -115,6 +181,10 @@ run_project() {
     local json_status=$?
     "$larkspan" report --format html "$@" >"$dir/page.html"
     local html_status=$?
+    if ! "$larkspan" report --format html "$@" 2>/dev/null | cmp -s - "$dir/page.html"; then
+        echo "$name: not ok - a second run made other bytes"
+        total_failed=$((total_failed + 1))
+    fi
     if [ "$json_status" -gt 1 ] || [ "$html_status" -ne "$json_status" ]; then
         echo "$name: larkspan report failed (json $json_status, html $html_status)"
         total_failed=$((total_failed + 1))
@@ -150,10 +220,28 @@ if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
     run_case hostile_project
 fi
 if run_project fixtures "$repository"/tests/fixtures/*/*.vbp "$repository/tests/fixtures/Missing.vbp"; then
-    run_case fixtures
+    run_case fixtures one-page
 fi
 if run_project example "$repository"/examples/*.vbp; then
     run_case example
+fi
+
+# A portfolio of 1,000 generated projects (a fixed seed): the same checks,
+# and a page of less than 10 MB.
+if [ -n "${LARKSPAN_HTML_CORPUS:-}" ]; then
+corpus="$artifacts/corpus-src"
+python3 "$repository/bench/gen_corpus.py" --out "$corpus" --projects 1000 --lines 300000 \
+    --seed 17 >/dev/null
+if run_project corpus "$corpus"; then
+    size=$(stat -c %s "$artifacts/corpus/page.html")
+    echo "corpus: the page is $size bytes"
+    if [ "$size" -ge 10000000 ]; then
+        echo "corpus: not ok - the page of 1,000 projects is 10 MB or more"
+        total_failed=$((total_failed + 1))
+    fi
+    run_case corpus one-page
+fi
+rm -rf "$corpus"
 fi
 
 echo "artifacts in $artifacts"

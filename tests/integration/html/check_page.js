@@ -78,8 +78,9 @@
   function checkSafety(win, doc, name) {
     same(win.__pwned, undefined, name + ': no script from the data ran');
     same(doc.querySelectorAll('script').length, 1, name + ': the page has its one script');
-    same(doc.querySelectorAll('img,iframe,object,embed,link,base,form,input').length, 0,
+    same(doc.querySelectorAll('img,iframe,object,embed,link,base,form,input:not([type=search]),textarea').length, 0,
          name + ': no element that loads or submits anything');
+    same(doc.querySelectorAll('input[name],input[form]').length, 0, name + ': the search boxes submit nothing');
     same(doc.querySelectorAll('style').length, 1, name + ': the page has its one style sheet');
     // The page's own bold text is the numbers of its summary line.
     var bold = Array.prototype.filter.call(doc.querySelectorAll('b,i,u,em,strong,font,marquee'), function (el) {
@@ -99,6 +100,12 @@
       if (href.charAt(0) !== '#') outside.push(href);
     });
     same(outside.join(' '), '', name + ': every link stays in the page');
+    var dangling = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('a[href^="#"]'), function (a) {
+      var id = decodeURIComponent(a.getAttribute('href').slice(1));
+      if (!doc.getElementById(id)) dangling.push(a.getAttribute('href'));
+    });
+    same(dangling.slice(0, 5).join(' '), '', name + ': every link leads to a place in the page');
     var policy = doc.querySelector('meta[http-equiv="Content-Security-Policy"]');
     check(policy && /default-src 'none'/.test(policy.content), name + ': content security policy');
   }
@@ -162,8 +169,8 @@
         var text = bar.nextElementSibling;
         return text && text.classList.contains('bar-value') ? text.textContent : '(no label)';
       });
-      same(labels.join(' '), numbers.map(grouped).join(' '),
-           where + ' lines chart: each bar labelled with its number, largest first');
+      same(labels.join(' '), numbers.map(function (n) { return n ? grouped(n) : '(no label)'; }).join(' '),
+           where + ' lines chart: each bar labelled with its number, largest first, no label on an empty bar');
       var widths = Array.prototype.map.call(bars, function (bar) { return bar.getBoundingClientRect().width; });
       check(widths.every(function (w, k) { return k === 0 || w <= widths[k - 1] + 0.5; }) &&
             (widths.length === 0 || widths[0] > 100),
@@ -324,7 +331,8 @@
       same(th.getAttribute('aria-sort'), 'ascending', where + ': second click reverses');
       check(ordered(columnKeys(table, lines), true, true), where + ': rows in ascending order, errors last',
             columnKeys(table, lines).join(','));
-      var nameColumn = sortColumn(table, table.getAttribute('data-table') === 'portfolio' ? 'Project' : 'Name');
+      var label = {portfolio: 'Project', members: 'Member'}[table.getAttribute('data-table')] || 'Name';
+      var nameColumn = sortColumn(table, label);
       var nameHead = table.tHead.rows[0].cells[nameColumn];
       nameHead.querySelector('button').click();
       same(nameHead.getAttribute('aria-sort'), 'ascending', where + ': a text column sorts A to Z first');
@@ -354,24 +362,243 @@
     same(small.slice(0, 5).join(', '), '', 'phone width: text stays readable (10px or more)');
   }
 
+
+  // ---- The tables that lead the page.
+  function rowsOf(doc, name) {
+    var table = doc.querySelector('table[data-table="' + name + '"]');
+    return table ? Array.prototype.slice.call(table.tBodies[0].rows) : [];
+  }
+  function visible(rows) { return rows.filter(function (r) { return !r.hidden; }); }
+  function problemsOf(project) {
+    if (isErr(project.error)) return 1;
+    var count = 0;
+    if (isErr(project.settings)) count += 1;
+    else Object.keys(project.settings || {}).forEach(function (k) { if (isErr(project.settings[k])) count += 1; });
+    ['objects', 'references'].concat(KINDS).forEach(function (f) { if (isErr(project[f])) count += 1; });
+    membersOf(project).forEach(function (x) {
+      if (wholeError(x.m)) { count += 1; return; }
+      var metrics = x.m.metrics || {};
+      if (Object.keys(metrics).some(function (k) { return isErr(metrics[k]); })) count += 1;
+    });
+    return count;
+  }
+
+  function checkHeader(doc, report) {
+    var projects = report.projects || [];
+    var members = 0, lines = 0;
+    projects.forEach(function (p) {
+      membersOf(p).forEach(function (x) { members += 1; var v = metric(x.m, 'total_lines'); if (isInt(v)) lines += v; });
+    });
+    var totals = report.totals || {projects: projects.length, members: members, lines: lines};
+    var summary = Array.prototype.map.call(doc.querySelectorAll('.summary li'), function (li) { return li.textContent; });
+    same(summary[0], grouped(totals.projects) + (totals.projects === 1 ? ' project' : ' projects'), 'header: projects total');
+    same(summary[1], grouped(totals.members) + (totals.members === 1 ? ' member' : ' members'), 'header: members total');
+    same(summary[2], grouped(totals.lines) + (totals.lines === 1 ? ' line' : ' lines'), 'header: lines total');
+    var time = doc.querySelector('.made time');
+    same(time ? time.getAttribute('datetime') : null, window.EXPECTED_TIME, 'header: the time the run was given');
+    same((doc.querySelector('.made-by') || {}).textContent, 'larkspan ' + report.larkspan, 'header: the version');
+    var inputs = doc.querySelectorAll('.made .input');
+    check(inputs.length > 0, 'header: the inputs are named');
+  }
+
+  function checkPortfolio(doc, report) {
+    var projects = report.projects || [];
+    var rows = rowsOf(doc, 'portfolio');
+    same(rows.length, projects.length, 'portfolio: a row per project');
+    var wrong = [];
+    projects.forEach(function (project, i) {
+      var row = rows[i];
+      if (!row) return;
+      var cells = Array.prototype.map.call(row.cells, function (c) { return c.textContent; });
+      var want = [titleOf(project, i + 1), pageText(String(project.path || ''))];
+      if (isErr(project.error)) {
+        want = want.concat(['Not read', '—', '—', '—', '—']);
+      } else {
+        var t = 0, c = 0, total = 0;
+        membersOf(project).forEach(function (x) {
+          var l = metric(x.m, 'total_lines'), cm = metric(x.m, 'comment_lines'), bl = metric(x.m, 'blank_lines');
+          if (isInt(l)) total += l;
+          if (isInt(l) && isInt(cm) && isInt(bl)) { t += l; c += cm; }
+        });
+        var type = project.settings && typeof project.settings.type === 'string' ? project.settings.type : '';
+        want = want.concat([type ? pageText(type) : '—', versionOf(project.settings),
+                            grouped(membersOf(project).length), grouped(total), percent(c, t)]);
+      }
+      want.push(grouped(problemsOf(project)));
+      // Long texts are cut in the table, with the whole in the tooltip.
+      var got = cells.map(function (text, k) {
+        var title = row.cells[k].getAttribute('title');
+        return title !== null && text.slice(-1) === '…' ? title : text;
+      });
+      if (JSON.stringify(got) !== JSON.stringify(want)) wrong.push(JSON.stringify(got) + ' != ' + JSON.stringify(want));
+      var link = row.querySelector('a');
+      if (!link || link.getAttribute('href') !== '#project-' + (i + 1)) wrong.push((i + 1) + ' link');
+    });
+    same(wrong.slice(0, 3).join('; '), '', 'portfolio: every row equals the JSON and links to its section');
+
+    var all = [];
+    projects.forEach(function (p, i) {
+      membersOf(p).forEach(function (x) {
+        var v = metric(x.m, 'total_lines');
+        all.push({project: i + 1, name: pageText(String(x.m.name || '')), lines: isInt(v) ? v : -1});
+      });
+    });
+    var members = rowsOf(doc, 'members');
+    same(members.length, all.length, 'members: a row per member of every project');
+    same(visible(members).length, Math.min(50, all.length), 'members: the first 50 shown');
+    var lines = visible(members).map(function (r) { var k = r.cells[3].getAttribute('data-sort'); return k === null ? -1 : Number(k); });
+    all.sort(function (a, b) { return b.lines - a.lines; });
+    same(lines.join(','), all.slice(0, 50).map(function (m) { return m.lines; }).join(','),
+         'members: the largest by lines first');
+    same(doc.querySelectorAll('.problems tbody tr').length,
+         projects.reduce(function (n, p) { return n + problemsOf(p); }, 0),
+         'problems: one row per thing that failed');
+  }
+
+  function type(win, input, text) {
+    input.value = text;
+    input.dispatchEvent(new win.Event('input', {bubbles: true}));
+  }
+  function checkFiltering(win, doc, report) {
+    [['portfolio', 0], ['members', 0]].forEach(function (c) {
+      var name = c[0];
+      var input = doc.querySelector('input[data-filter="' + name + '"]');
+      var rows = rowsOf(doc, name);
+      if (!input || rows.length === 0) { check(false, name + ': a search box'); return; }
+      var before = visible(rows).length;
+      var pick = rows[rows.length - 1];
+      var word = pick.cells[0].textContent.toLowerCase();
+      type(win, input, word.toUpperCase());
+      var shown = visible(rows);
+      check(shown.indexOf(pick) >= 0, name + ': filtering finds the row typed', word);
+      same(shown.filter(function (r) { return r.textContent.toLowerCase().indexOf(word) < 0; }).length, 0,
+           name + ': filtering hides every row without the text');
+      same(rows.filter(function (r) { return r.hidden && r.textContent.toLowerCase().indexOf(word) >= 0; }).length, 0,
+           name + ': filtering keeps every row with the text');
+      type(win, input, 'no such thing \u2603');
+      same(visible(rows).length, 0, name + ': a text found nowhere shows no row');
+      var note = input.closest('section').querySelector('.no-match');
+      check(note && !note.hidden, name + ': and says so');
+      type(win, input, '');
+      same(visible(rows).length, before, name + ': an empty box shows the rows as before');
+    });
+    var button = doc.querySelector('button[data-show-all="members"]');
+    var members = rowsOf(doc, 'members');
+    if (members.length > 50) {
+      check(button !== null, 'members: a show-all button past 50');
+      if (button) button.click();
+      same(visible(members).length, members.length, 'members: show all shows every row');
+    } else {
+      same(button, null, 'members: no show-all button for 50 or fewer');
+    }
+  }
+
+  // No two text boxes of a card intersect: each text's own extent (its
+  // range, clipped by an ancestor that clips) against every other.
+  function textBoxes(win, card) {
+    var boxes = [];
+    var walker = card.ownerDocument.createTreeWalker(card, 4 /* text */);
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (!node.textContent.trim()) continue;
+      var range = card.ownerDocument.createRange();
+      range.selectNodeContents(node);
+      Array.prototype.forEach.call(range.getClientRects(), function (r) {
+        var box = {left: r.left, right: r.right, top: r.top, bottom: r.bottom};
+        for (var el = node.parentElement; el && el !== card.parentElement; el = el.parentElement) {
+          var style = win.getComputedStyle(el);
+          if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
+            var clip = el.getBoundingClientRect();
+            box.left = Math.max(box.left, clip.left); box.right = Math.min(box.right, clip.right);
+            box.top = Math.max(box.top, clip.top); box.bottom = Math.min(box.bottom, clip.bottom);
+          }
+        }
+        if (box.right - box.left > 0.5 && box.bottom - box.top > 0.5) boxes.push({box: box, text: node.textContent.trim()});
+      });
+    }
+    return boxes;
+  }
+  function checkCardBoxes(win, doc, width) {
+    Array.prototype.forEach.call(doc.querySelectorAll('details.fold'), function (d) { d.open = true; });
+    var overlaps = [], outside = [];
+    var cards = doc.querySelectorAll('article.card');
+    Array.prototype.forEach.call(cards, function (card) {
+      var edge = card.getBoundingClientRect();
+      var boxes = textBoxes(win, card);
+      for (var a = 0; a < boxes.length; a++) {
+        var p = boxes[a].box;
+        if (p.left < edge.left - 0.5 || p.right > edge.right + 0.5) outside.push(boxes[a].text);
+        for (var b = a + 1; b < boxes.length; b++) {
+          var q = boxes[b].box;
+          if (p.left < q.right - 0.5 && q.left < p.right - 0.5 && p.top < q.bottom - 0.5 && q.top < p.bottom - 0.5)
+            overlaps.push(boxes[a].text + ' / ' + boxes[b].text);
+        }
+      }
+    });
+    check(cards.length > 0, width + ' px: cards measured');
+    same(overlaps.slice(0, 5).join('; '), '', width + ' px: no two texts of a card overlap');
+    same(outside.slice(0, 5).join('; '), '', width + ' px: every text of a card stays inside it');
+    var wide = [];
+    Array.prototype.forEach.call(doc.querySelectorAll('.table-wrap'), function (w) {
+      if (w.getBoundingClientRect().right > win.innerWidth + 1) wide.push(w.firstChild.getAttribute('data-table') || 'table');
+    });
+    same(wide.slice(0, 5).join(', '), '', width + ' px: every table fits or scrolls inside the page');
+    var sticky = doc.querySelector('table[data-table="portfolio"] td.first');
+    same(sticky ? win.getComputedStyle(sticky).position : null, 'sticky', width + ' px: the first column stays in view');
+  }
+
+  // Opened at #project-3, the page shows that project's heading.
+  function checkAnchor(win, doc, report) {
+    if ((report.projects || []).length < 3) return;
+    var heading = doc.querySelector('#project-3 .section-head h2');
+    var box = heading ? heading.getBoundingClientRect() : null;
+    check(box && box.top >= 0 && box.bottom <= win.innerHeight && box.height > 0,
+          'at #project-3 the heading of project 3 is in view', box ? box.top + '..' + box.bottom : 'none');
+    same(doc.querySelector('#project-3 details.fold').open, true, 'at #project-3 its section is open');
+  }
+
+  function sortable(doc, name) { return doc.querySelector('table[data-table="' + name + '"]'); }
+  function checkSortingEveryColumn(doc) {
+    ['portfolio', 'members', 'problems'].forEach(function (name) {
+      var table = sortable(doc, name);
+      if (!table || table.tBodies[0].rows.length < 2) return;
+      var heads = table.tHead.rows[0].cells;
+      var bad = [];
+      Array.prototype.forEach.call(heads, function (th, column) {
+        var numeric = th.getAttribute('data-type') === 'number';
+        var button = th.querySelector('button');
+        button.click();
+        var first = th.getAttribute('aria-sort') === 'ascending';
+        if (!ordered(columnKeys(table, column), numeric, first)) bad.push(th.textContent + ' first click');
+        button.click();
+        if (!ordered(columnKeys(table, column), numeric, !first)) bad.push(th.textContent + ' second click');
+      });
+      same(bad.join(', '), '', name + ': sorted by every column both ways');
+    });
+  }
+
   window.addEventListener('load', function () {
     var out = document.getElementById('results');
     try {
       var report = window.EXPECTED;
-      var desktop = document.getElementById('desktop');
-      var phone = document.getElementById('phone');
-      var dw = desktop.contentWindow, dd = desktop.contentDocument;
-      var pw = phone.contentWindow, pd = phone.contentDocument;
+      function frame(id) { var f = document.getElementById(id); return {win: f.contentWindow, doc: f.contentDocument}; }
+      var desktop = frame('w1400'), phone = frame('w360'), middle = frame('w800'), anchor = frame('anchor');
+      var dw = desktop.win, dd = desktop.doc;
       check(dd && dd.querySelector('.page') !== null, 'the page loaded');
       checkSafety(dw, dd, 'desktop');
-      checkSafety(pw, pd, 'phone');
+      checkSafety(phone.win, phone.doc, 'phone');
+      checkHeader(dd, report);
+      checkAnchor(anchor.win, anchor.doc, report);
+      checkPortfolio(dd, report);
       checkCards(dd, report);
       checkCharts(dd, report);
       checkTables(dd, report);
       checkDetails(dd, report);
-      checkPhone(pw, pd);
+      checkPhone(phone.win, phone.doc);
+      [[phone, 360], [middle, 800], [desktop, 1400]].forEach(function (f) { checkCardBoxes(f[0].win, f[0].doc, f[1]); });
       lines.push('height desktop ' + dd.documentElement.scrollHeight);
-      lines.push('height phone ' + pd.documentElement.scrollHeight);
+      lines.push('height phone ' + phone.doc.documentElement.scrollHeight);
+      checkFiltering(dw, dd, report);
+      checkSortingEveryColumn(dd);
       checkSorting(dd);  // last: it reorders the rows
     } catch (e) {
       check(false, 'the checks ran to the end', e && e.stack ? e.stack : String(e));

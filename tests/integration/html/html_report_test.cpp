@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -332,28 +333,107 @@ TEST(HtmlPage, SummaryShowsTheTotalsItIsGiven) {
     ReportTotals totals = run.Totals();
     ASSERT_EQ(totals.problems.Total(), 0u);
     totals.problems.members = 7;  // as a run with seven failed members
+    totals.problems.settings = 1;
     totals.members = 1234;
+    totals.distinct_files = 1200;
+    totals.shared_files = 30;
     const std::string summary =
         Between(RenderHtmlReport(reports, totals, "1.2.3"), "<ul class=\"summary\">", "</ul>");
-    EXPECT_NE(summary.find("<b class=\"err\">7</b> errors"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("title=\"0 projects, 0 lists, 1 setting, 7 members failed\"><b "
+                           "class=\"err\">8</b> problems"),
+              std::string::npos)
+        << summary;
     EXPECT_NE(summary.find("<b>1,234</b> members"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("of them listed more than once\"><b>1,200</b> files"), std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("in no project"), std::string::npos);  // none unlisted
 }
 
-TEST(HtmlPage, PortfolioOnlyForSeveralProjects) {
-    const std::string two = Page({kExample, kNormal});
-    EXPECT_NE(two.find("id=\"portfolio\""), std::string::npos);
+TEST(HtmlPage, PortfolioTableLeadsWithARowPerProjectAndChartsForSeveral) {
+    const std::string two = Page({kExample, kNormal, kMissing});
+    const std::string table = Between(two, "data-table=\"portfolio\"", "</table>");
+    EXPECT_EQ(Count(table, "<tr data-project="), 3u);
+    // Each row links to its project's section, which comes after the tables.
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(table.find("<a href=\"#project-" + std::to_string(n) + "\">"), std::string::npos);
+    EXPECT_LT(two.find("data-table=\"portfolio\""), two.find("data-table=\"members\""));
+    EXPECT_LT(two.find("data-table=\"members\""), two.find("id=\"project-1\""));
+    const std::string inventory = Between(table, "<tr data-project=\"1\">", "</tr>");
+    EXPECT_NE(inventory.find(">2.4.17</td>"), std::string::npos) << inventory;
+    EXPECT_NE(Between(table, "<tr data-project=\"3\">", "</tr>").find("Not read"), std::string::npos);
     const std::string largest = Between(two, "data-chart=\"largest\"", "</figure>");
     EXPECT_LT(largest.find("Inventory"), largest.find("Normal"));
-    EXPECT_NE(Between(two, "data-chart=\"most-errors\"", "</figure>").find("No errors"),
-              std::string::npos);
 
     const std::string one = Page({kNormal});
-    EXPECT_EQ(one.find("id=\"portfolio\""), std::string::npos);
+    EXPECT_EQ(one.find("data-chart=\"largest\""), std::string::npos);
+    EXPECT_NE(one.find("data-table=\"portfolio\""), std::string::npos);
     EXPECT_NE(one.find("<title>Normal — Larkspan report</title>"), std::string::npos);
+}
 
-    const std::string errors =
-        Between(Page({kHostile, kNormal, kAlpha}), "data-chart=\"most-errors\"", "</figure>");
-    EXPECT_EQ(Count(errors, "<rect class=\"bar "), 2u);  // the hostile project and Alpha
+// Each thing that failed is one row, with the file that was looked for: the
+// missing project, and the hostile project's missing form (every one of its
+// metrics failed) and its module cut short (four of them).
+TEST(HtmlPage, ProblemsAreListedOnceWithThePathLookedFor) {
+    const std::string page = Page({kHostile, kNormal, kMissing});
+    const std::string problems = Between(page, "data-table=\"problems\"", "</table>");
+    EXPECT_EQ(Count(problems, "<tr data-project=\"1\">"), 2u) << problems;
+    EXPECT_EQ(Count(problems, "<tr data-project=\"2\">"), 0u);
+    EXPECT_EQ(Count(problems, "<tr data-project=\"3\">"), 1u);
+    EXPECT_NE(problems.find(EscapeHtml(kRoot + "/tests/integration/html/hostile_project/forms/")),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find(">error 53: File not found</td>"), std::string::npos);
+    EXPECT_NE(problems.find(EscapeHtml(kMissing)), std::string::npos);
+    EXPECT_NE(Page({kNormal}).find("Nothing failed in any project."), std::string::npos);
+}
+
+// The members of every project, largest first; past the first 50 the rows
+// wait behind "Show all".
+TEST(HtmlPage, MembersTableShowsTheLargestFirstAndHidesTheRest) {
+    const std::string page = Page({kExample, kNormal, kHostile});
+    const std::string table = Between(page, "data-table=\"members\"", "</table>");
+    std::vector<long> lines;
+    for (auto at = table.find("<tr data-project="); at != std::string::npos;
+         at = table.find("<tr data-project=", at + 1)) {
+        // The fourth cell: the lines, or none for a member without a number.
+        std::string cell = Between(table, ">", "</tr>", at);
+        for (int skip = 0; skip < 4; ++skip) cell = cell.substr(cell.find("<td") + 3);
+        cell = cell.substr(0, cell.find("</td>"));
+        const auto key = cell.find("data-sort=\"");
+        lines.push_back(key == std::string::npos ? -1 : std::stol(cell.substr(key + 11)));
+    }
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(lines.rbegin(), lines.rend()));
+    EXPECT_EQ(Count(table, " hidden>"), 0u);  // fewer than 50 members
+
+    std::vector<std::string> many(12, kExample);
+    const std::string big = Page(many);
+    const std::string members = Between(big, "data-table=\"members\"", "</table>");
+    const std::size_t rows = Count(members, "<tr data-project=");
+    ASSERT_GT(rows, 50u);
+    EXPECT_EQ(Count(members, " hidden>"), rows - 50);
+    EXPECT_NE(big.find("data-show-all=\"members\">Show all " + std::to_string(rows) + "</button>"),
+              std::string::npos);
+    // More than ten projects: every section folded.
+    EXPECT_EQ(Count(big, "<details class=\"fold\">"), 12u);
+    EXPECT_EQ(Count(page, "<details class=\"fold\" open>"), 3u);
+}
+
+TEST(HtmlPage, HeaderNamesInputsTimeAndVersion) {
+    EXPECT_EQ(MadeAt("1766627826"), "2025-12-25T01:57:06Z");
+    EXPECT_EQ(MadeAt("0"), "1970-01-01T00:00:00Z");
+    for (const char* bad : {"soon", "12x", "-5"}) EXPECT_EQ(MadeAt(bad).size(), 20u) << bad;
+    HtmlReportPage page(PageFacts{.inputs = {"legacy/<Inventory>.vbp"},
+                                  .version = "1.2.3",
+                                  .made_at = MadeAt("1766627826")});
+    page.Section(AnalyseProject(kNormal));
+    const std::string front = page.Front(ReportTotals{});
+    const std::string made = Between(front, "<dl class=\"made\">", "</dl>");
+    EXPECT_NE(made.find("<time datetime=\"2025-12-25T01:57:06Z\">2025-12-25T01:57:06Z</time>"),
+              std::string::npos)
+        << made;
+    EXPECT_NE(made.find("larkspan 1.2.3"), std::string::npos);
+    EXPECT_NE(made.find(">legacy/&lt;Inventory&gt;.vbp</dd>"), std::string::npos) << made;
 }
 
 TEST(HtmlPage, EveryKindOfReportRendersAWholePage) {
