@@ -51,7 +51,8 @@ void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
         std::string buffer(1 << 16, '\0');
         for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
             out.Write(std::string_view(buffer.data(), got));
-        if (std::ferror(file)) throw std::runtime_error("cannot read the temporary file of the HTML page");
+        if (std::ferror(file))
+            throw std::runtime_error("cannot read the temporary file of the HTML page");
     }
     out.Write(page_.Back());
 }

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -1325,7 +1325,9 @@ void WritePortfolioTable(Page& page, const std::vector<ProjectRow>& rows) {
         WriteTextCell(page, row.path, "wrap");
         if (row.failed) {
             page.Raw("<td class=\"na\">Not read</td><td class=\"na\">—</td>");
-            page.Raw("<td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num na\">—</td>");
+            page.Raw(
+                "<td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num "
+                "na\">—</td>");
         } else {
             WriteTextCell(page, row.type);
             WriteTextCell(page, row.version);
@@ -1352,8 +1354,8 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
     page.Raw("</span></h2>");
     WriteSearch(page, "members", "Find a member");
     page.Raw(
-        "</div><div class=\"table-wrap\"><table class=\"sortable filterable\" "
-        "data-table=\"members\" data-shown=\"")
+            "</div><div class=\"table-wrap\"><table class=\"sortable filterable\" "
+            "data-table=\"members\" data-shown=\"")
         .Num(static_cast<std::int64_t>(kMembersShown))
         .Raw("\"><thead><tr>");
     WriteSortHead(page, "Member", "The member's file as its project names it", false);
@@ -1365,9 +1367,18 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
     page.Raw("</tr></thead><tbody>");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MemberSummary& row = rows[i];
-        page.Raw("<tr data-project=\"").Num(row.project).Raw("\"").Raw(i >= kMembersShown ? " hidden" : "");
-        page.Raw("><td class=\"first\" data-sort=\"").Esc(row.name).Raw("\" title=\"").Esc(row.name);
-        page.Raw("\"><a href=\"#project-").Num(row.project).Raw("\">").Esc(row.name.empty() ? "—" : row.name);
+        page.Raw("<tr data-project=\"")
+            .Num(row.project)
+            .Raw("\"")
+            .Raw(i >= kMembersShown ? " hidden" : "");
+        page.Raw("><td class=\"first\" data-sort=\"")
+            .Esc(row.name)
+            .Raw("\" title=\"")
+            .Esc(row.name);
+        page.Raw("\"><a href=\"#project-")
+            .Num(row.project)
+            .Raw("\">")
+            .Esc(row.name.empty() ? "—" : row.name);
         page.Raw("</a></td>");
         const std::string& title = projects[static_cast<std::size_t>(row.project - 1)].title;
         WriteTextCell(page, title);
@@ -1463,8 +1474,7 @@ void WritePortfolioCharts(Page& page, const std::vector<ProjectRow>& projects) {
             rest = SaturatingAdd(rest, static_cast<std::int64_t>(largest.rows[i].values[0].value));
         const auto others = static_cast<std::int64_t>(largest.rows.size() - kTopProjects);
         largest.rows.resize(kTopProjects);
-        BarRow row{.label = Plural(others, "other project", "other projects"),
-                   .key = "others"};
+        BarRow row{.label = Plural(others, "other project", "other projects"), .key = "others"};
         row.values = {NumberBar(static_cast<double>(rest), Grouped(rest))};
         largest.rows.push_back(row);
     }
@@ -1491,7 +1501,7 @@ void WritePortfolioCharts(Page& page, const std::vector<ProjectRow>& projects) {
 void WriteTotals(Page& page, const ReportTotals& totals) {
     auto item = [&](std::string_view key, std::int64_t count, std::string_view one,
                     std::string_view many, std::string_view tip = {}, bool bad = false) {
-        page.Raw("<li data-total=\"").Raw(key).Raw(""");
+        page.Raw("<li data-total=\"").Raw(key).Raw("\"");
         if (!tip.empty()) page.Raw(" title=\"").Esc(tip).Raw("\"");
         page.Raw("><b").Raw(bad && count > 0 ? " class=\"err\"" : "").Raw(">").Raw(Grouped(count));
         page.Raw("</b> ").Raw(count == 1 ? one : many).Raw("</li>");
@@ -1511,8 +1521,8 @@ void WriteTotals(Page& page, const ReportTotals& totals) {
              Plural(static_cast<std::int64_t>(p.members), "member", "members") + " failed",
          true);
     if (totals.unlisted_files > 0)
-        item("unlisted_files", static_cast<std::int64_t>(totals.unlisted_files), "file in no project",
-             "files in no project");
+        item("unlisted_files", static_cast<std::int64_t>(totals.unlisted_files),
+             "file in no project", "files in no project");
     page.Raw("</ul>");
 }
 
@@ -1566,18 +1576,20 @@ PageSection HtmlReportPage::Section(const ProjectReport& report) {
     state_->projects.push_back(
         SummaryOf(view, static_cast<std::int64_t>(state_->problems.size() - problems_before)));
     for (const Member& member : view.members) {
-        state_->members.push_back({.project = index,
-                                   .kind = member.kind,
-                                   .name = Kept(member.data->name),
-                                   .lines = member.Count(kLinesColumn),
-                                   .comments = member.Count(kCommentsColumn),
-                                   .problems = static_cast<std::int64_t>(CountErrors(*member.data))});
+        state_->members.push_back(
+            {.project = index,
+             .kind = member.kind,
+             .name = Kept(member.data->name),
+             .lines = member.Count(kLinesColumn),
+             .comments = member.Count(kCommentsColumn),
+             .problems = static_cast<std::int64_t>(CountErrors(*member.data))});
     }
     Page page;
     page.Raw("\n");
     WriteProjectSection(page, view, false);
     PageSection section{page.Take(), 0};
-    section.open_at = section.html.find("<details class=\"fold\"") + std::strlen("<details class=\"fold\"");
+    section.open_at =
+        section.html.find("<details class=\"fold\"") + std::strlen("<details class=\"fold\"");
     return section;
 }
 
@@ -1611,14 +1623,23 @@ std::string HtmlReportPage::Front(const ReportTotals& totals) const {
             "<ul class=\"summary\">");
     WriteTotals(page, totals);
     page.Raw("<dl class=\"made\"><div><dt>Made</dt><dd><time datetime=\"").Esc(facts.made_at);
-    page.Raw("\">").Esc(facts.made_at).Raw("</time></dd></div><div><dt>By</dt><dd class=\"made-by\">");
+    page.Raw("\">")
+        .Esc(facts.made_at)
+        .Raw("</time></dd></div><div><dt>By</dt><dd class=\"made-by\">");
     page.Raw("larkspan ").Esc(facts.version).Raw("</dd></div><div class=\"inputs\"><dt>");
     page.Raw(facts.inputs.size() == 1 ? "Input" : "Inputs").Raw("</dt>");
     constexpr std::size_t kInputsShown = 20;
     for (std::size_t i = 0; i < facts.inputs.size() && i < kInputsShown; ++i)
-        page.Raw("<dd class=\"input\" title=\"").Esc(facts.inputs[i]).Raw("\">").Esc(facts.inputs[i]).Raw("</dd>");
+        page.Raw("<dd class=\"input\" title=\"")
+            .Esc(facts.inputs[i])
+            .Raw("\">")
+            .Esc(facts.inputs[i])
+            .Raw("</dd>");
     if (facts.inputs.size() > kInputsShown)
-        page.Raw("<dd class=\"input\">and ").Raw(Plural(static_cast<std::int64_t>(facts.inputs.size() - kInputsShown), "other", "others")).Raw("</dd>");
+        page.Raw("<dd class=\"input\">and ")
+            .Raw(Plural(static_cast<std::int64_t>(facts.inputs.size() - kInputsShown), "other",
+                        "others"))
+            .Raw("</dd>");
     if (facts.inputs.empty()) page.Raw("<dd class=\"na\">—</dd>");
     page.Raw("</div></dl></header>\n");
     page.Raw(
@@ -1653,7 +1674,8 @@ std::string HtmlReportPage::Back() const {
 std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const ReportTotals& totals,
                              std::string_view version) {
     PageFacts facts{.inputs = {},
-                    .version = std::string(version), .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))};
+                    .version = std::string(version),
+                    .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))};
     for (const ProjectReport& report : reports) facts.inputs.push_back(report.path);
     HtmlReportPage page(std::move(facts));
     std::vector<PageSection> sections;

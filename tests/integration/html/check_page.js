@@ -389,11 +389,25 @@
     projects.forEach(function (p) {
       membersOf(p).forEach(function (x) { members += 1; var v = metric(x.m, 'total_lines'); if (isInt(v)) lines += v; });
     });
-    var totals = report.totals || {projects: projects.length, members: members, lines: lines};
-    var summary = Array.prototype.map.call(doc.querySelectorAll('.summary li'), function (li) { return li.textContent; });
-    same(summary[0], grouped(totals.projects) + (totals.projects === 1 ? ' project' : ' projects'), 'header: projects total');
-    same(summary[1], grouped(totals.members) + (totals.members === 1 ? ' member' : ' members'), 'header: members total');
-    same(summary[2], grouped(totals.lines) + (totals.lines === 1 ? ' line' : ' lines'), 'header: lines total');
+    var totals = report.totals;
+    check(totals && typeof totals === 'object', 'the JSON report has its totals');
+    if (!totals) return;
+    var problems = 0;
+    Object.keys(totals.problems || {}).forEach(function (k) { problems += totals.problems[k]; });
+    function shownTotal(key) {
+      var li = doc.querySelector('.summary li[data-total="' + key + '"] b');
+      return li ? li.textContent : null;
+    }
+    [['projects', totals.projects], ['members', totals.members], ['distinct_files', totals.distinct_files],
+     ['lines', totals.lines], ['problems', problems]].forEach(function (t) {
+      same(shownTotal(t[0]), grouped(t[1]), 'header: ' + t[0] + ' total as the JSON report');
+    });
+    same(shownTotal('unlisted_files'), totals.unlisted_files ? grouped(totals.unlisted_files) : null,
+         'header: unlisted files as the JSON report');
+    same(doc.querySelectorAll('.problems tbody tr').length, problems,
+         'problems: one row per problem the JSON report counts');
+    same(members, totals.members, 'the JSON lists as many members as its totals count');
+    void lines;
     var time = doc.querySelector('.made time');
     same(time ? time.getAttribute('datetime') : null, window.EXPECTED_TIME, 'header: the time the run was given');
     same((doc.querySelector('.made-by') || {}).textContent, 'larkspan ' + report.larkspan, 'header: the version');

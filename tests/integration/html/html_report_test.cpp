@@ -360,7 +360,8 @@ TEST(HtmlPage, PortfolioTableLeadsWithARowPerProjectAndChartsForSeveral) {
     EXPECT_LT(two.find("data-table=\"members\""), two.find("id=\"project-1\""));
     const std::string inventory = Between(table, "<tr data-project=\"1\">", "</tr>");
     EXPECT_NE(inventory.find(">2.4.17</td>"), std::string::npos) << inventory;
-    EXPECT_NE(Between(table, "<tr data-project=\"3\">", "</tr>").find("Not read"), std::string::npos);
+    EXPECT_NE(Between(table, "<tr data-project=\"3\">", "</tr>").find("Not read"),
+              std::string::npos);
     const std::string largest = Between(two, "data-chart=\"largest\"", "</figure>");
     EXPECT_LT(largest.find("Inventory"), largest.find("Normal"));
 
@@ -423,9 +424,8 @@ TEST(HtmlPage, HeaderNamesInputsTimeAndVersion) {
     EXPECT_EQ(MadeAt("1766627826"), "2025-12-25T01:57:06Z");
     EXPECT_EQ(MadeAt("0"), "1970-01-01T00:00:00Z");
     for (const char* bad : {"soon", "12x", "-5"}) EXPECT_EQ(MadeAt(bad).size(), 20u) << bad;
-    HtmlReportPage page(PageFacts{.inputs = {"legacy/<Inventory>.vbp"},
-                                  .version = "1.2.3",
-                                  .made_at = MadeAt("1766627826")});
+    HtmlReportPage page(PageFacts{
+        .inputs = {"legacy/<Inventory>.vbp"}, .version = "1.2.3", .made_at = MadeAt("1766627826")});
     page.Section(AnalyseProject(kNormal));
     const std::string front = page.Front(ReportTotals{});
     const std::string made = Between(front, "<dl class=\"made\">", "</dl>");
