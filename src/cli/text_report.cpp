@@ -271,19 +271,52 @@ void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
 
 namespace {
 
+// The columns of rows kept at width: all of them when they fit with the
+// first (a path) shortened to kNarrowestPath, else without the lowest
+// ranked droppable ones until they do.
+template <std::size_t kCount>
+std::vector<std::size_t> ColumnsThatFit(const std::array<ReportColumn, kCount>& columns,
+                                        const std::vector<std::vector<std::string>>& rows,
+                                        std::size_t width, std::size_t indent) {
+    constexpr std::size_t kNarrowestPath = 16;
+    std::array<std::size_t, kCount> widths{};
+    for (std::size_t i = 0; i < kCount; ++i) widths[i] = DisplayWidth(columns[i].heading);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < kCount && i < row.size(); ++i)
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    std::vector<std::size_t> kept(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) kept[i] = i;
+    for (;;) {
+        std::size_t need = indent + std::min(widths[0], kNarrowestPath);
+        for (std::size_t i = 1; i < kept.size(); ++i) need += 2 + widths[kept[i]];
+        auto drop = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (columns[*it].drop_rank > 0 &&
+                (drop == kept.end() || columns[*it].drop_rank < columns[*drop].drop_rank))
+                drop = it;
+        if (width == 0 || need <= width || drop == kept.end()) return kept;
+        kept.erase(drop);
+    }
+}
+
 template <std::size_t kCount>
 TextTable TableOf(const std::array<ReportColumn, kCount>& columns,
                   std::vector<std::vector<std::string>> rows, std::size_t width,
                   std::size_t indent) {
+    const std::vector<std::size_t> kept = ColumnsThatFit(columns, rows, width, indent);
     std::vector<bool> numeric;
     std::vector<std::string> heading;
-    for (const ReportColumn& column : columns) {
-        numeric.push_back(column.numeric);
-        heading.emplace_back(column.heading);
+    for (std::size_t i : kept) {
+        numeric.push_back(columns[i].numeric);
+        heading.emplace_back(columns[i].heading);
     }
     TextTable table(std::move(numeric));
     table.AddRow(std::move(heading));
-    for (auto& row : rows) table.AddRow(std::move(row));
+    for (auto& row : rows) {
+        std::vector<std::string> cells;
+        for (std::size_t i : kept) cells.push_back(i < row.size() ? std::move(row[i]) : "");
+        table.AddRow(std::move(cells));
+    }
     if (width > 0) table.FitTo(width, indent, 0);
     return table;
 }
