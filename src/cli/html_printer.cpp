@@ -27,23 +27,20 @@ void HtmlPrinter::Spool(const std::string& html) {
 }
 
 void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
-    PageSection section = page_.Section(*part.report);
+    pending_.push_back(std::move(*part.report));
     part.report.reset();
-    if (page_.Projects() <= kOpenSections) {
-        pending_.push_back(std::move(section));
-        return;
-    }
-    for (const PageSection& waiting : pending_) Spool(waiting.html);
+    if (pending_.size() + page_.Projects() <= kOpenSections) return;
+    for (const ProjectReport& report : pending_) Spool(page_.Section(report, true));
     pending_.clear();
-    Spool(section.html);
 }
 
 void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    // A page of few projects: their sections are drawn first, so that the
+    // tables before them know every project.
+    std::vector<std::string> sections;
+    for (const ProjectReport& report : pending_) sections.push_back(page_.Section(report, false));
     out.Write(page_.Front(summary.Totals()));
-    for (PageSection& section : pending_) {
-        section.Open();
-        out.Write(section.html);
-    }
+    for (const std::string& section : sections) out.Write(section);
     if (spool_) {
         std::FILE* file = spool_.get();
         if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)

@@ -1,8 +1,8 @@
 // The report as one HTML page (see HtmlReportPage). The page leads with
 // tables of every project and member, so the projects' sections wait in a
 // spool file until the last project has arrived; the printer itself keeps
-// only the tables' summary rows and the first few sections (whether they
-// are drawn open depends on how many projects follow).
+// only the tables' summary rows and the first few projects (how their
+// sections are drawn depends on how many projects follow).
 #pragma once
 
 #include <cstdio>
@@ -29,7 +29,8 @@ class HtmlPrinter : public ReportPrinter {
     void Spool(const std::string& html);
 
     HtmlReportPage page_;
-    std::vector<PageSection> pending_;  // the first sections, until it is known whether they open
+    // The first projects, until it is known whether the page has many.
+    std::vector<ProjectReport> pending_;
     std::unique_ptr<std::FILE, CloseFile> spool_;
 };
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -986,12 +985,14 @@ void WriteCard(Page& page, const ProjectView& project) {
 
 void WriteSortHead(Page& page, std::string_view label, std::string_view tip, bool numeric) {
     page.Raw("<th");
-    if (numeric) page.Raw(" class=\"num\" data-type=\"number\"");
+    if (numeric) page.Raw(" class=\"num\"");
     if (!tip.empty()) page.Raw(" title=\"").Esc(tip).Raw("\"");
-    page.Raw("><button type=\"button\">").Esc(label).Raw("</button></th>");
+    page.Raw(">").Esc(label).Raw("</th>");
 }
 
-void WriteMemberTable(Page& page, const ProjectView& project, const CollectionReport& collection) {
+// tips: the metrics' labels as the headings' tooltips.
+void WriteMemberTable(Page& page, const ProjectView& project, const CollectionReport& collection,
+                      bool tips) {
     const KindInfo& kind = KindOf(collection.kind);
     const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members);
     page.Raw("<div class=\"kind-block\" data-kind=\"")
@@ -1027,7 +1028,7 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
     WriteSortHead(page, "Key", "The member's key in its collection", false);
     WriteSortHead(page, "Name", "The member's name in the project file", false);
     for (std::size_t c : columns)
-        WriteSortHead(page, kMetricInfo[c].heading, kMetricInfo[c].label, numeric(c));
+        WriteSortHead(page, kMetricInfo[c].heading, tips ? kMetricInfo[c].label : "", numeric(c));
     page.Raw("</tr></thead><tbody>");
     std::vector<std::int64_t> sums(columns.size(), 0);
     std::vector<bool> summed(columns.size(), false);
@@ -1138,8 +1139,11 @@ void WriteSettings(Page& page, const ProjectView& project) {
 }
 
 // A project's section: its card, charts, member tables and project file,
-// folded under its heading (closed on a page of many projects).
-void WriteProjectSection(Page& page, const ProjectView& project, bool open) {
+// folded under its heading. On a page of many projects it is closed and
+// drawn without the charts and the headings' tooltips (the portfolio's
+// charts and tables compare the projects), so the page stays small.
+void WriteProjectSection(Page& page, const ProjectView& project, bool many) {
+    const bool open = !many;
     page.Raw("<section class=\"project\" id=\"")
         .Raw(project.Anchor())
         .Raw("\" data-project=\"")
@@ -1159,10 +1163,10 @@ void WriteProjectSection(Page& page, const ProjectView& project, bool open) {
             .Raw("</p></details></section>");
         return;
     }
-    WriteProjectCharts(page, project);
+    if (!many) WriteProjectCharts(page, project);
     page.Raw("<h3 class=\"sub-head\">Members</h3>");
     for (const CollectionReport& collection : project.data->collections)
-        WriteMemberTable(page, project, collection);
+        WriteMemberTable(page, project, collection, !many);
     page.Raw("<h3 class=\"sub-head\">Project file</h3><div class=\"details\">");
     WriteSettings(page, project);
     page.Raw("<div class=\"lists\">");
@@ -1293,7 +1297,7 @@ void WriteShareCell(Page& page, std::int64_t part, std::int64_t whole) {
 void WriteTextCell(Page& page, const std::string& text, const char* css = "") {
     page.Raw("<td");
     if (*css) page.Raw(" class=\"").Raw(css).Raw("\"");
-    page.Raw(" data-sort=\"").Esc(text).Raw("\" title=\"").Esc(text).Raw("\">");
+    page.Raw(" data-sort=\"").Esc(text).Raw("\">");
     page.Esc(text.empty() ? "—" : text).Raw("</td>");
 }
 
@@ -1568,7 +1572,7 @@ std::size_t HtmlReportPage::Projects() const {
     return state_->projects.size();
 }
 
-PageSection HtmlReportPage::Section(const ProjectReport& report) {
+std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
     const int index = static_cast<int>(state_->projects.size()) + 1;
     const ProjectView view = ViewProject(report, index);
     const std::size_t problems_before = state_->problems.size();
@@ -1586,16 +1590,8 @@ PageSection HtmlReportPage::Section(const ProjectReport& report) {
     }
     Page page;
     page.Raw("\n");
-    WriteProjectSection(page, view, false);
-    PageSection section{page.Take(), 0};
-    section.open_at =
-        section.html.find("<details class=\"fold\"") + std::strlen("<details class=\"fold\"");
-    return section;
-}
-
-void PageSection::Open() {
-    if (open_at != 0) html.insert(open_at, " open");
-    open_at = 0;
+    WriteProjectSection(page, view, many);
+    return page.Take();
 }
 
 std::string HtmlReportPage::Front(const ReportTotals& totals) const {
@@ -1678,14 +1674,10 @@ std::string RenderHtmlReport(const std::vector<ProjectReport>& reports, const Re
                     .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))};
     for (const ProjectReport& report : reports) facts.inputs.push_back(report.path);
     HtmlReportPage page(std::move(facts));
-    std::vector<PageSection> sections;
-    for (const ProjectReport& report : reports) sections.push_back(page.Section(report));
-    std::string html;
-    for (PageSection& section : sections) {
-        if (reports.size() <= kOpenSections) section.Open();
-        html += section.html;
-    }
-    return page.Front(totals) + html + page.Back();
+    std::string sections;
+    for (const ProjectReport& report : reports)
+        sections += page.Section(report, reports.size() > kOpenSections);
+    return page.Front(totals) + sections + page.Back();
 }
 
 }  // namespace larkspan::cli

@@ -41,15 +41,9 @@ struct PageFacts {
 // byte), else now.
 std::string MadeAt(const char* source_date_epoch);
 
-// Sections are drawn open on a page of at most this many projects.
+// Sections are drawn open, with their charts, on a page of at most this
+// many projects.
 inline constexpr std::size_t kOpenSections = 10;
-
-// One project's section of the page; drawn folded, Open unfolds it.
-struct PageSection {
-    std::string html;
-    std::size_t open_at = 0;  // where the open attribute goes
-    void Open();
-};
 
 // The page drawn one project at a time: Section draws the next project's
 // section and keeps only a summary row of the project and of each member
@@ -62,7 +56,9 @@ class HtmlReportPage {
     HtmlReportPage(const HtmlReportPage&) = delete;
     HtmlReportPage& operator=(const HtmlReportPage&) = delete;
 
-    PageSection Section(const ProjectReport& report);
+    // many: the page has more than kOpenSections projects (the section is
+    // folded and drawn without its charts).
+    std::string Section(const ProjectReport& report, bool many);
     std::size_t Projects() const;
     std::string Front(const ReportTotals& totals) const;
     std::string Back() const;

@@ -6,10 +6,12 @@
     if (!table.tHead || !table.tBodies.length) return;
     var heads = table.tHead.rows[0].cells;
     Array.prototype.forEach.call(heads, function (th, column) {
-      var button = th.querySelector('button');
-      if (!button) return;
+      var button = document.createElement('button');
+      button.type = 'button';
+      while (th.firstChild) button.appendChild(th.firstChild);
+      th.appendChild(button);
       button.addEventListener('click', function () {
-        var numeric = th.getAttribute('data-type') === 'number';
+        var numeric = th.classList.contains('num');
         var current = th.getAttribute('aria-sort');
         var ascending = current ? current === 'descending' : !numeric;
         Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });

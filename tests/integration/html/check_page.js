@@ -155,6 +155,10 @@
       var section = doc.getElementById('project-' + (i + 1));
       var where = 'project ' + (i + 1);
       var members = membersOf(project);
+      if ((report.projects || []).length > 10) {
+        same(section.querySelector('figure.chart'), null, where + ' folded among many: no charts of its own');
+        return;
+      }
       var chart = section.querySelector('figure[data-chart="lines"]');
       var numbers = [], errors = 0;
       members.forEach(function (x) {
@@ -439,10 +443,10 @@
                             grouped(membersOf(project).length), grouped(total), percent(c, t)]);
       }
       want.push(grouped(problemsOf(project)));
-      // Long texts are cut in the table, with the whole in the tooltip.
+      // Long texts are cut in the table (the section shows them whole).
       var got = cells.map(function (text, k) {
-        var title = row.cells[k].getAttribute('title');
-        return title !== null && text.slice(-1) === '…' ? title : text;
+        var cut = text.slice(-1) === '…' && want[k] && want[k].indexOf(text.slice(0, -1)) === 0;
+        return cut ? want[k] : text;
       });
       if (JSON.stringify(got) !== JSON.stringify(want)) wrong.push(JSON.stringify(got) + ' != ' + JSON.stringify(want));
       var link = row.querySelector('a');
@@ -578,7 +582,7 @@
       var heads = table.tHead.rows[0].cells;
       var bad = [];
       Array.prototype.forEach.call(heads, function (th, column) {
-        var numeric = th.getAttribute('data-type') === 'number';
+        var numeric = th.classList.contains('num');
         var button = th.querySelector('button');
         button.click();
         var first = th.getAttribute('aria-sort') === 'ascending';

@@ -316,8 +316,7 @@ TEST(HtmlPage, SettingsAndListsShowValuesAbsenceAndErrors) {
 TEST(HtmlPage, LabelsAreTheTablesLabels) {
     const std::string page = Page({kNormal});
     for (const auto& metric : analysis::kMetricInfo)
-        EXPECT_NE(page.find("<button type=\"button\">" + EscapeHtml(metric.heading) + "</button>"),
-                  std::string::npos)
+        EXPECT_NE(page.find(">" + EscapeHtml(metric.heading) + "</th>"), std::string::npos)
             << metric.key;
     for (const auto& row : project::kSettings)
         EXPECT_NE(page.find("<tr data-setting=\"" + std::string(row.key) + "\"><th scope=\"row\">" +
@@ -415,8 +414,11 @@ TEST(HtmlPage, MembersTableShowsTheLargestFirstAndHidesTheRest) {
     EXPECT_EQ(Count(members, " hidden>"), rows - 50);
     EXPECT_NE(big.find("data-show-all=\"members\">Show all " + std::to_string(rows) + "</button>"),
               std::string::npos);
-    // More than ten projects: every section folded.
+    // More than ten projects: every section folded, without charts of its own.
     EXPECT_EQ(Count(big, "<details class=\"fold\">"), 12u);
+    EXPECT_EQ(Count(big, "<figure class=\"panel chart\" data-chart=\"lines\""), 0u);
+    EXPECT_EQ(Count(big, "data-chart=\"largest\""), 1u);
+    EXPECT_EQ(Count(page, "<figure class=\"panel chart\" data-chart=\"lines\""), 3u);
     EXPECT_EQ(Count(page, "<details class=\"fold\" open>"), 3u);
 }
 
@@ -426,7 +428,7 @@ TEST(HtmlPage, HeaderNamesInputsTimeAndVersion) {
     for (const char* bad : {"soon", "12x", "-5"}) EXPECT_EQ(MadeAt(bad).size(), 20u) << bad;
     HtmlReportPage page(PageFacts{
         .inputs = {"legacy/<Inventory>.vbp"}, .version = "1.2.3", .made_at = MadeAt("1766627826")});
-    page.Section(AnalyseProject(kNormal));
+    page.Section(AnalyseProject(kNormal), false);
     const std::string front = page.Front(ReportTotals{});
     const std::string made = Between(front, "<dl class=\"made\">", "</dl>");
     EXPECT_NE(made.find("<time datetime=\"2025-12-25T01:57:06Z\">2025-12-25T01:57:06Z</time>"),
