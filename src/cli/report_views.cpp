@@ -57,20 +57,6 @@ void AddFigures(std::vector<std::string>& cells, const LineFigures& figures) {
 
 }  // namespace
 
-std::string_view KindWord(MemberKind kind) {
-    switch (kind) {
-        case MemberKind::kForm:
-            return "form";
-        case MemberKind::kClass:
-            return "class";
-        case MemberKind::kModule:
-            return "module";
-        case MemberKind::kUserControl:
-            break;
-    }
-    return "user control";
-}
-
 std::vector<std::string> ProjectRow(const ProjectReport& report) {
     std::vector<std::string> cells = {report.path};
     std::string type = "-";
@@ -93,7 +79,7 @@ std::vector<std::string> ProjectRow(const ProjectReport& report) {
 }
 
 std::vector<std::string> UnlistedRow(const UnlistedFile& file) {
-    std::vector<std::string> cells = {file.path, std::string(KindWord(file.metrics.kind))};
+    std::vector<std::string> cells = {file.path, std::string(KindOf(file.metrics.kind).one)};
     LineFigures figures;
     figures.Add(file.metrics);
     AddFigures(cells, figures);

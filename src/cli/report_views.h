@@ -48,7 +48,4 @@ std::vector<std::string> ProjectRow(const ProjectReport& report);
 
 std::vector<std::string> UnlistedRow(const UnlistedFile& file);
 
-// "form", "class", "module", "user control".
-std::string_view KindWord(MemberKind kind);
-
 }  // namespace larkspan::cli
