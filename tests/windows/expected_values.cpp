@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -181,6 +182,13 @@ std::map<std::string, std::string> MetricNames(const CollectionKind& kind) {
     };
 }
 
+// The report's metrics that no object-model method reads (the code-structure
+// metrics): the automation objects have nothing to compare them with.
+const std::set<std::string> kReportOnlyMetrics = {
+    "code_lines", "logical_comment_lines", "logical_blank_lines", "procedures",
+    "complexity", "max_complexity",
+};
+
 class Writer {
   public:
     std::string text;
@@ -249,6 +257,7 @@ void WriteProject(const json& project, Writer& w) {
             w.Begin(kind.member_kind, label + " " + kind.property + " " + key);
             w.Check("m", kind.name_property, Expected(member.at("name")));
             for (const auto& [metric, value] : member.at("metrics").items()) {
+                if (kReportOnlyMetrics.count(metric) != 0) continue;
                 const std::string& method = Lookup(names, metric, kind.report_key);
                 w.Check("m", method, Expected(value));
                 w.Array(path, kind.property, key, method, value);
