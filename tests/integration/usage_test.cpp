@@ -101,6 +101,8 @@ TEST(Usage, WordsThatLookLikeSubcommandsOrOptionsAfterDashDashArePaths) {
 }
 
 TEST(Usage, FormatNamesInAnyLetterCase) {
+    // The HTML page names the time it was made: fixed, so two runs compare.
+    setenv("SOURCE_DATE_EPOCH", "1766627826", 1);
     for (const char* format : {"json", "csv", "html", "text"}) {
         const std::string expected = RunLarkspan({"report", "-f", format, "tree/Zeta.vbp"}).out;
         std::string upper = format;
