@@ -335,5 +335,43 @@ TEST(MemberProcedureMetrics, CountsPast32BitsAreOverflowEach) {
     EXPECT_TRUE(overflow([&] { ProcedureList(structure); }));
 }
 
+TEST(CodeStructure, WorkedExampleOfTheDocs) {
+    // docs/metrics.md, "Worked example"; values worked out there by hand.
+    const std::string text = CrLf({
+        "VERSION 1.0 CLASS",
+        "BEGIN",
+        "  MultiUse = -1  'True",
+        "END",
+        "Attribute VB_Name = \"clsOrder\"",
+        "Option Explicit",
+        "",
+        "' Totals the order's lines.",
+        "Public Function Total(ByVal lines As Collection, _",
+        "        Optional rate As Double = 1) As Double",
+        "    Dim line As Variant",
+        "    For Each line In lines",
+        "        If line.Qty > 0 Then",
+        "            Total = Total + line.Qty * rate",
+        "        ElseIf line.Qty < 0 Then Err.Raise 5",
+        "        End If",
+        "    Next",
+        "",
+        "    Rem done",
+        "End Function",
+        "Private Sub Class_Initialize(): End Sub",
+    });
+    const CodeStructure structure = StructureOf(text);
+    EXPECT_EQ(testing::LineCounts(structure), "code 11 comment 2 blank 2");
+    EXPECT_EQ(DescribeProcedures(text),
+              (std::vector<std::string>{
+                  "Total function public 9-20 lines 12 code 9 comment 1 blank 1 params 2 "
+                  "complexity 4 nesting 2",
+                  "Class_Initialize sub private 21-21 lines 1 code 1 comment 0 blank 0 params 0 "
+                  "complexity 1 nesting 0"}));
+    EXPECT_EQ(ProcedureCount(structure), 2);
+    EXPECT_EQ(MaxComplexity(structure), 4);
+    EXPECT_EQ(TotalComplexity(structure), 5);
+}
+
 }  // namespace
 }  // namespace larkspan::analysis
