@@ -12,7 +12,8 @@
 namespace larkspan::analysis {
 
 MemberMetrics ScanFormFile(platform::TextReader& reader);
-MemberMetrics ScanClassFile(platform::TextReader& reader);  // classes and user controls
+MemberMetrics ScanClassFile(platform::TextReader& reader);
+MemberMetrics ScanUserControlFile(platform::TextReader& reader);
 MemberMetrics ScanModuleFile(platform::TextReader& reader);
 
 }  // namespace larkspan::analysis

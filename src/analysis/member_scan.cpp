@@ -28,7 +28,9 @@ MemberMetrics ScanMember(MemberKind kind, const std::string& path) {
     // As ScanLines, through the scans compiled one kind to a file.
     MemberMetrics metrics = kind == MemberKind::kForm     ? analysis::ScanFormFile(*reader)
                             : kind == MemberKind::kModule ? analysis::ScanModuleFile(*reader)
-                                                          : analysis::ScanClassFile(*reader);
+                            : kind == MemberKind::kUserControl
+                                ? analysis::ScanUserControlFile(*reader)
+                                : analysis::ScanClassFile(*reader);
     metrics.kind = kind;
     return metrics;
 }

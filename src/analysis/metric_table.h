@@ -54,6 +54,10 @@ constexpr bool IsColumnType(MetricType type) {
 // their places before "error"; later ones follow it.
 enum class CsvPlace { kBeforeError, kAfterError };
 
+// How a table's totals row sums a count over members: their sum, or the
+// largest (a maximum of maxima).
+enum class TotalOf { kSum, kMax };
+
 constexpr unsigned KindBit(MemberKind kind) {
     return 1u << static_cast<unsigned>(kind);
 }
@@ -113,6 +117,7 @@ struct MetricRow {
     MakeRule make;  // make(KindTag<kind>, RuleInput) gives the rule
     MemberMethods methods;
     CsvPlace csv = CsvPlace::kBeforeError;
+    TotalOf total = TotalOf::kSum;
 
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
@@ -224,7 +229,7 @@ inline constexpr auto kMetrics = std::make_tuple(
     MetricRow{"max_complexity", "Max complexity", "Highest complexity of a procedure", kAllKinds,
               false, MetricType::kCount, MetricRole::kListed, &MemberMetrics::max_complexity,
               [](auto, RuleInput in) { return StructureMetric<&MaxComplexity>(in.utf8); },
-              SameMethod(""), CsvPlace::kAfterError},
+              SameMethod(""), CsvPlace::kAfterError, TotalOf::kMax},
     MetricRow{"complexity", "Complexity", "Complexity of all procedures", kAllKinds, false,
               MetricType::kCount, MetricRole::kListed, &MemberMetrics::complexity,
               [](auto, RuleInput in) { return StructureMetric<&TotalComplexity>(in.utf8); },
@@ -339,6 +344,7 @@ struct MetricInfo {
     MetricType type;
     CsvPlace csv;
     MetricRole role;
+    TotalOf total;
 
     constexpr bool Has(MemberKind kind) const { return (kinds & KindBit(kind)) != 0; }
 };
@@ -362,8 +368,8 @@ inline constexpr std::size_t kMetricColumnCount = [] {
 // The column rows' facts: kMetricInfo[i] is row i of the table.
 inline constexpr std::array<MetricInfo, kMetricColumnCount> kMetricInfo = std::apply(
     [](const auto&... row) {
-        const std::array<MetricInfo, kMetricCount> all{
-            MetricInfo{row.key, row.heading, row.label, row.kinds, row.type, row.csv, row.role}...};
+        const std::array<MetricInfo, kMetricCount> all{MetricInfo{
+            row.key, row.heading, row.label, row.kinds, row.type, row.csv, row.role, row.total}...};
         std::array<MetricInfo, kMetricColumnCount> columns{};
         for (std::size_t i = 0; i < kMetricColumnCount; ++i) columns[i] = all[i];
         return columns;

@@ -23,12 +23,13 @@ MemberMetrics ScanKindSeparately(const std::string& path) {
 
 }  // namespace
 
-// User controls have the rules of classes, as in the fused scan.
+// Any other kind value has the rules of classes, as in the fused scan.
 MemberMetrics ScanSeparately(MemberKind kind, const std::string& path) {
-    MemberMetrics metrics = kind == MemberKind::kForm ? ScanKindSeparately<MemberKind::kForm>(path)
-                            : kind == MemberKind::kModule
-                                ? ScanKindSeparately<MemberKind::kModule>(path)
-                                : ScanKindSeparately<MemberKind::kClass>(path);
+    MemberMetrics metrics =
+        kind == MemberKind::kForm          ? ScanKindSeparately<MemberKind::kForm>(path)
+        : kind == MemberKind::kModule      ? ScanKindSeparately<MemberKind::kModule>(path)
+        : kind == MemberKind::kUserControl ? ScanKindSeparately<MemberKind::kUserControl>(path)
+                                           : ScanKindSeparately<MemberKind::kClass>(path);
     metrics.kind = kind;
     return metrics;
 }

@@ -97,14 +97,63 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
+namespace {
+
+std::vector<std::string> ProcedureHeader() {
+    std::vector<std::string> header = {"project", "kind", "key", "member"};
+    for (const ProcedureField& field : kProcedureFields)
+        header.emplace_back(field.key == "kind" ? "procedure_kind" : field.key);
+    return header;
+}
+
+void AppendProcedureRows(std::string& out, const ProjectReport& report) {
+    for (const CollectionReport& collection : report.collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) continue;
+        for (const MemberReport& member : *members) {
+            const auto* list = std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list);
+            if (list == nullptr) continue;  // the member could not be read
+            for (const Procedure& procedure : *list) {
+                std::vector<std::string> fields = {
+                    report.path, std::string(KindKey(collection.kind)), member.key, member.name};
+                for (const ProcedureField& field : kProcedureFields)
+                    fields.push_back(ProcedureValueText(field.value(procedure)));
+                AppendRow(out, fields);
+            }
+        }
+    }
+}
+
+void AppendControlTypeRows(std::string& out, const ProjectReport& report) {
+    if (report.open_error) return;
+    const auto* types = std::get_if<std::vector<ControlTypeCount>>(&report.control_types);
+    if (types == nullptr) return;
+    for (const ControlTypeCount& entry : *types)
+        AppendRow(out, {report.path, entry.type, std::to_string(entry.count)});
+}
+
+}  // namespace
+
 void CsvPrinter::Begin(ReportWriter& out) {
+    std::string row;
+    switch (level_) {
+        case CsvLevel::kProcedure:
+            AppendRow(row, ProcedureHeader());
+            out.Write(row);
+            return;
+        case CsvLevel::kControlType:
+            AppendRow(row, {"project", "type", "count"});
+            out.Write(row);
+            return;
+        case CsvLevel::kMember:
+            break;
+    }
     std::vector<std::string> header = {"project", "kind", "key", "name"};
     for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
         if (i == kColumnsBeforeError) header.emplace_back("error");
         header.emplace_back(kMetricInfo[kCsvOrder[i]].key);
     }
     if (kColumnsBeforeError == kCsvOrder.size()) header.emplace_back("error");
-    std::string row;
     AppendRow(row, header);
     out.Write(row);
 }
@@ -112,6 +161,14 @@ void CsvPrinter::Begin(ReportWriter& out) {
 ProjectPart CsvPrinter::Render(ProjectReport report) const {
     ProjectPart part;
     std::string& out = part.text;
+    if (level_ == CsvLevel::kProcedure) {
+        if (!report.open_error) AppendProcedureRows(out, report);
+        return part;
+    }
+    if (level_ == CsvLevel::kControlType) {
+        AppendControlTypeRows(out, report);
+        return part;
+    }
     if (report.open_error) {
         AppendErrorRow(out, report.path, "project", "", *report.open_error);
         return part;
@@ -137,6 +194,7 @@ ProjectPart CsvPrinter::Render(ProjectReport report) const {
 
 // A file in no project: a member row with an empty project and key.
 void CsvPrinter::End(const ReportSummary& summary, ReportWriter& out) {
+    if (level_ != CsvLevel::kMember) return;  // their rows are member rows
     std::string rows;
     for (const UnlistedFile& file : summary.UnlistedFiles())
         AppendMemberRow(rows, "", KindKey(file.metrics.kind), "", file.path, file.metrics);

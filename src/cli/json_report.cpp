@@ -44,21 +44,11 @@ Json CellJson(const MetricCell& cell) {
 template <class Json>
 Json ProceduresJson(const std::vector<Procedure>& procedures) {
     Json list = Json::array();
-    for (const Procedure& p : procedures) {
+    for (const Procedure& procedure : procedures) {
         Json json = Json::object();
-        json["name"] = p.name;
-        json["kind"] = ProcedureKindKey(p.kind);
-        json["visibility"] = VisibilityKey(p.visibility);
-        json["static"] = p.is_static;
-        json["first_line"] = p.first_line;
-        json["last_line"] = p.last_line;
-        json["lines"] = p.lines;
-        json["code_lines"] = p.code_lines;
-        json["comment_lines"] = p.comment_lines;
-        json["blank_lines"] = p.blank_lines;
-        json["parameters"] = p.parameters;
-        json["complexity"] = p.complexity;
-        json["max_nesting"] = p.max_nesting;
+        for (const ProcedureField& field : kProcedureFields)
+            json[std::string(field.key)] =
+                std::visit([](auto value) { return Json(value); }, field.value(procedure));
         list.push_back(std::move(json));
     }
     return list;

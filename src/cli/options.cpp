@@ -180,6 +180,27 @@ ReportFormat ParseFormat(const std::string& text) {
     throw UsageError("unknown format " + text + "; --format takes " + ListOf(FormatNames()));
 }
 
+struct CsvLevelName {
+    std::string_view name;
+    CsvLevel level;
+};
+constexpr CsvLevelName kLevelNames[] = {
+    {"member", CsvLevel::kMember},
+    {"procedure", CsvLevel::kProcedure},
+    {"control-type", CsvLevel::kControlType},
+};
+
+CsvLevel ParseLevel(const std::string& text, ReportFormat format) {
+    if (format != ReportFormat::kCsv)
+        throw UsageError("--level chooses the rows of a CSV report; use it with --format csv");
+    std::vector<std::string> names;
+    for (const CsvLevelName& entry : kLevelNames) {
+        if (platform::EqualIgnoringAsciiCase(text, entry.name)) return entry.level;
+        names.emplace_back(entry.name);
+    }
+    throw UsageError("unknown level " + text + "; --level takes " + ListOf(names));
+}
+
 unsigned ParseJobs(const std::string& text) {
     const bool digits =
         !text.empty() && text.size() <= 4 &&
@@ -228,6 +249,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
         ->type_name("FORMAT")
         ->capture_default_str()
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    std::string level;
+    const CLI::Option* level_option =
+        report
+            ->add_option("--level", level, "CSV rows: member (default), procedure or control-type")
+            ->type_name("LEVEL")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string output;
     const CLI::Option* output_option =
         report
@@ -291,6 +318,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                     HelpCommand(*report));
             options.command = Command::kReport;
             options.report.format = ParseFormat(format);
+            if (level_option->count() > 0)
+                options.report.level = ParseLevel(level, options.report.format);
             options.report.jobs = ParseJobs(jobs);
             options.report.excludes = ParseExcludes(excludes);
             if (output_option->count() > 0 && output.empty())

@@ -25,9 +25,14 @@ struct ReportFormatName {
 };
 std::span<const ReportFormatName> ReportFormatNames();
 
+// The rows of a CSV report: one per member, per procedure, or per project
+// and control type.
+enum class CsvLevel { kMember, kProcedure, kControlType };
+
 struct ReportOptions {
     ReportFormat format = ReportFormat::kText;
-    std::optional<std::string> output;  // standard output when absent (also for "-")
+    CsvLevel level = CsvLevel::kMember;  // --level, CSV only
+    std::optional<std::string> output;   // standard output when absent (also for "-")
     unsigned jobs = 1;
     std::string code_page = "auto";
     bool quiet = false;

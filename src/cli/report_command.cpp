@@ -35,7 +35,7 @@ std::unique_ptr<ReportPrinter> MakePrinter(const ReportOptions& options) {
         case ReportFormat::kJson:
             return std::make_unique<JsonPrinter>();
         case ReportFormat::kCsv:
-            return std::make_unique<CsvPrinter>();
+            return std::make_unique<CsvPrinter>(options.level);
         case ReportFormat::kHtml:
             return std::make_unique<HtmlPrinter>(options.paths);
         case ReportFormat::kMarkdown:

@@ -307,6 +307,57 @@ std::size_t UnshownListErrors(const MemberMetrics& metrics) {
 
 }  // namespace
 
+
+const std::array<ProcedureField, 13> kProcedureFields = {{
+    {"name", "Procedure", [](const Procedure& p) -> ProcedureValue { return p.name; }},
+    {"kind", "Kind", [](const Procedure& p) -> ProcedureValue { return ProcedureKindKey(p.kind); }},
+    {"visibility", "Visibility",
+     [](const Procedure& p) -> ProcedureValue { return VisibilityKey(p.visibility); }},
+    {"static", "Static", [](const Procedure& p) -> ProcedureValue { return p.is_static; }},
+    {"first_line", "First line", [](const Procedure& p) -> ProcedureValue { return p.first_line; }},
+    {"last_line", "Last line", [](const Procedure& p) -> ProcedureValue { return p.last_line; }},
+    {"lines", "Lines", [](const Procedure& p) -> ProcedureValue { return p.lines; }},
+    {"code_lines", "Code", [](const Procedure& p) -> ProcedureValue { return p.code_lines; }},
+    {"comment_lines", "Comments",
+     [](const Procedure& p) -> ProcedureValue { return p.comment_lines; }},
+    {"blank_lines", "Blanks", [](const Procedure& p) -> ProcedureValue { return p.blank_lines; }},
+    {"parameters", "Parameters", [](const Procedure& p) -> ProcedureValue { return p.parameters; }},
+    {"complexity", "Complexity", [](const Procedure& p) -> ProcedureValue { return p.complexity; }},
+    {"max_nesting", "Nesting", [](const Procedure& p) -> ProcedureValue { return p.max_nesting; }},
+}};
+
+std::string ProcedureValueText(const ProcedureValue& value) {
+    if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+    if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+    return std::to_string(std::get<std::int32_t>(value));
+}
+
+std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport* const> projects,
+                                                   std::size_t limit) {
+    // Gathered in project, member and file order, so that a stable sort by
+    // complexity alone leaves equal ones in the order of the ties.
+    std::vector<RankedProcedure> all;
+    for (const ProjectReport* project : projects)
+        for (const CollectionReport& collection : project->collections) {
+            const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+            if (members == nullptr) continue;
+            for (const MemberReport& member : *members) {
+                const auto* list =
+                    std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list);
+                if (list == nullptr) continue;
+                // The list is in file order, that is by first_line.
+                for (const Procedure& procedure : *list)
+                    all.push_back({project, &collection, &member, &procedure});
+            }
+        }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const RankedProcedure& a, const RankedProcedure& b) {
+                         return a.procedure->complexity > b.procedure->complexity;
+                     });
+    if (all.size() > limit) all.resize(limit);
+    return all;
+}
+
 std::size_t CountErrors(const ProjectReport& report) {
     if (report.open_error) return 1;
     std::size_t errors = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -150,6 +151,7 @@ using analysis::CsvPlace;
 using analysis::kMetricInfo;
 using analysis::MetricInfo;
 using analysis::MetricType;
+using analysis::TotalOf;
 
 // One metric's outcome inside a MemberMetrics, or monostate when the member
 // does not carry it.
@@ -168,6 +170,39 @@ const std::int32_t* CountOf(const MetricCell& cell);
 // items joined with separator, or failed(error) for a failed metric.
 std::string CellText(const MetricCell& cell, std::string_view separator,
                      std::string (*failed)(const Error&));
+
+// --- Procedures -------------------------------------------------------------
+
+// A field of a procedure as the reports give it.
+using ProcedureValue = std::variant<std::string_view, bool, std::int32_t>;
+
+struct ProcedureField {
+    std::string_view key;      // JSON and CSV name
+    std::string_view heading;  // text and HTML column heading
+    ProcedureValue (*value)(const Procedure& procedure);
+};
+
+// Every field of a procedure, in report order.
+extern const std::array<ProcedureField, 13> kProcedureFields;
+
+// A procedure value as text: "true"/"false" for a flag.
+std::string ProcedureValueText(const ProcedureValue& value);
+
+// One procedure of a report, with where it is.
+struct RankedProcedure {
+    const ProjectReport* project;
+    const CollectionReport* collection;
+    const MemberReport* member;
+    const Procedure* procedure;
+};
+
+// The procedures of the projects, most complex first; equal complexities
+// by project order, then member position (collection order, then position
+// in the collection), then first_line. At most limit of them.
+std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport* const> projects,
+                                                   std::size_t limit);
+
+// --- Counting ---------------------------------------------------------------
 
 // --- Problems and totals ----------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "cli/text_report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <utility>
 
@@ -202,7 +203,10 @@ MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind k
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const MetricCell cell = Metric(member.metrics, columns[i]);
             row.push_back(CellText(cell, ", ", FailedCell));
-            if (const auto* count = CountOf(cell)) sums[i] += *count;
+            if (const auto* count = CountOf(cell))
+                sums[i] = kMetricInfo[columns[i]].total == TotalOf::kMax
+                              ? std::max(sums[i], std::int64_t{*count})
+                              : sums[i] + *count;
         }
         result.rows.push_back(std::move(row));
         for (std::string& line : MemberFailures(member, columns))
@@ -221,6 +225,28 @@ MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind k
 }
 
 namespace {
+
+constexpr std::size_t kMostComplexInText = 10;
+
+// The project's most complex procedures, as a table; nothing without one.
+void MostComplex(std::ostream& out, const ProjectReport& report) {
+    const ProjectReport* const projects[] = {&report};
+    const auto all = MostComplexProcedures(projects, SIZE_MAX);
+    if (all.empty()) return;
+    const std::size_t shown = std::min(all.size(), kMostComplexInText);
+    out << '\n' << kIndent << "Most complex procedures (";
+    if (shown < all.size()) out << "first " << shown << " of ";
+    out << all.size() << ")\n";
+    TextTable table({true, true, true, false, false, true});
+    table.AddRow({"Complexity", "Nesting", "Lines", "Procedure", "Member", "Line"});
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Procedure& p = *all[i].procedure;
+        table.AddRow({std::to_string(p.complexity), std::to_string(p.max_nesting),
+                      std::to_string(p.lines), p.name, all[i].member->name,
+                      std::to_string(p.first_line)});
+    }
+    table.Print(out, kNested);
+}
 
 void ProjectText(std::ostream& out, const ProjectReport& report) {
     out << "Project " << report.path << '\n';
@@ -242,6 +268,7 @@ void ProjectText(std::ostream& out, const ProjectReport& report) {
         Collection(out, collection, report.path);
         after_table = table;
     }
+    MostComplex(out, report);
 }
 
 }  // namespace

@@ -162,5 +162,120 @@ TEST(TextReport, TableColumnsAreAlignedAndTotalled) {
     EXPECT_EQ(total.substr(controls_end - 1, 2), "2 ") << total;
 }
 
+// --- Procedures and control types -----------------------------------------
+
+// The rows of a CSV, header included, each joined back with commas as read.
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& records) {
+    std::vector<std::string> rows;
+    for (const auto& record : records) {
+        std::string row;
+        for (std::size_t i = 0; i < record.size(); ++i) row += (i ? "," : "") + record[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(CsvReport, ProcedureLevelOneRowPerProcedureOfEveryReadableMember) {
+    const CommandResult run =
+        RunLarkspan({"report", "--format", "csv", "--level", "procedure", "tree/Alpha.vbp"});
+    // Worked out from the fixture files; the missing form has no row.
+    const std::vector<std::string> expected = {
+        "project,kind,key,member,name,procedure_kind,visibility,static,first_line,last_line,"
+        "lines,code_lines,comment_lines,blank_lines,parameters,complexity,max_nesting",
+        "tree/Alpha.vbp,form,E1,forms\\frmMain.frm,cmdOk_Click,sub,private,false,19,21,3,3,0,0,"
+        "0,1,0",
+        "tree/Alpha.vbp,class,E1,classes\\cls,Comma.cls,Value,property_get,public,false,10,12,3,"
+        "3,0,0,0,1,0",
+        "tree/Alpha.vbp,class,E1,classes\\cls,Comma.cls,Value,property_let,public,false,14,16,3,"
+        "3,0,0,1,1,0",
+        "tree/Alpha.vbp,module,E1,modules\\modUtil.bas,Twice,function,public,false,9,11,3,3,0,0,"
+        "1,1,0",
+    };
+    EXPECT_EQ(Joined(ParseCsv(run.out)), expected);
+    EXPECT_NE(run.out.find(",\"classes\\cls,Comma.cls\",Value,"), std::string::npos);
+    EXPECT_EQ(run.status, 1);  // the missing form and the bad setting still count
+}
+
+TEST(CsvReport, ControlTypeLevelSumsFormsThenUserControls) {
+    TempDir dir;
+    const std::string header = "VERSION 5.00\r\n";
+    WriteFile(dir.path() / "f1.frm",
+              header + CrLf({"Begin VB.Form f1", "  Begin VB.Label a", "  End",
+                             "  Begin VB.Timer t", "  End", "  Begin VB.Label b", "  End", "End"}));
+    WriteFile(dir.path() / "f2.frm",
+              header + CrLf({"Begin VB.Form f2", "  Begin VB.TextBox x", "  End",
+                             "  Begin VB.Label c", "  End", "End"}));
+    WriteFile(dir.path() / "u.ctl", header + CrLf({"Begin VB.UserControl u", "  Begin VB.Shape s",
+                                                   "  End", "  Begin VB.Timer t", "  End", "End"}));
+    // The user control comes first in the project file; forms are summed first.
+    WriteFile(dir.path() / "P.vbp", CrLf({"Type=Exe", "UserControl=u.ctl", "Form=f1.frm",
+                                          "Form=gone.frm", "Form=f2.frm"}));
+    const CommandResult run = RunLarkspan(
+        {"report", "--format", "csv", "--level", "control-type", "P.vbp"}, InDirectory(dir.path()));
+    EXPECT_EQ(
+        Joined(ParseCsv(run.out)),
+        (std::vector<std::string>{"project,type,count", "P.vbp,VB.Label,3", "P.vbp,VB.Timer,2",
+                                  "P.vbp,VB.TextBox,1", "P.vbp,VB.Shape,1"}));
+    EXPECT_EQ(run.status, 1);  // gone.frm
+}
+
+TEST(CsvReport, LevelBelongsToCsvOnly) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"report", "--level", "procedure", "tree/Alpha.vbp"}, 2, "--format csv"},
+        {{"report", "--format", "json", "--level", "member", "tree/Alpha.vbp"}, 2, "--format csv"},
+        {{"report", "--format", "csv", "--level", "method", "tree/Alpha.vbp"},
+         2,
+         "member, procedure or control-type"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = RunLarkspan(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[2];
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // member is the default and today's output.
+    EXPECT_EQ(RunLarkspan({"report", "--format", "csv", "--level", "MEMBER", "tree/Alpha.vbp"}).out,
+              RunLarkspan({"report", "--format", "csv", "tree/Alpha.vbp"}).out);
+}
+
+TEST(TextReport, MostComplexProceduresFirstTenByComplexityMemberAndLine) {
+    TempDir dir;
+    WriteFile(dir.path() / "F.frm",
+              CrLf({"VERSION 5.00", "Begin VB.Form F", "End", "Attribute VB_Name = \"F\"",
+                    "Sub P1()", "If a Then b", "End Sub", "Sub P2()", "End Sub"}));
+    std::vector<std::string> module = {"Attribute VB_Name = \"A\"",
+                                       "Sub Q1(): If a Then b: End Sub", "Sub Q2()",
+                                       "If a Then If b Then c", "End Sub"};
+    for (int i = 3; i <= 12; ++i) module.push_back("Sub Q" + std::to_string(i) + "(): End Sub");
+    std::string module_text;
+    for (const auto& line : module) module_text += line + "\r\n";
+    WriteFile(dir.path() / "A.bas", module_text);
+    // The module is listed first in the project file: forms come first all the same.
+    WriteFile(dir.path() / "P.vbp", CrLf({"Type=Exe", "Module=A; A.bas", "Form=F.frm"}));
+    const auto lines = Lines(RunLarkspan({"report", "P.vbp"}, InDirectory(dir.path())).out);
+    auto title =
+        std::find(lines.begin(), lines.end(), "  Most complex procedures (first 10 of 14)");
+    ASSERT_NE(title, lines.end());
+    ASSERT_GE(lines.end() - title, 12);
+    EXPECT_EQ(*(title + 1), "    Complexity  Nesting  Lines  Procedure  Member  Line");
+    // complexity, nesting, lines, procedure, member, first line
+    const std::vector<std::string> expected = {
+        "3 0 3 Q2 A.bas 3",  "2 0 3 P1 F.frm 5",  "2 0 1 Q1 A.bas 2", "1 0 2 P2 F.frm 8",
+        "1 0 1 Q3 A.bas 6",  "1 0 1 Q4 A.bas 7",  "1 0 1 Q5 A.bas 8", "1 0 1 Q6 A.bas 9",
+        "1 0 1 Q7 A.bas 10", "1 0 1 Q8 A.bas 11",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::istringstream row(*(title + 2 + static_cast<std::ptrdiff_t>(i)));
+        std::string word, words;
+        while (row >> word) words += (words.empty() ? "" : " ") + word;
+        EXPECT_EQ(words, expected[i]) << i;
+    }
+    EXPECT_EQ(*(title + 12), "");  // the list ends the project
+}
+
 }  // namespace
 }  // namespace larkspan::testing
