@@ -43,6 +43,10 @@ _larkspan() {
                     COMPREPLY=($(compgen -W "text json csv html markdown" -- "$cur"))
                     return
                     ;;
+                --level)
+                    COMPREPLY=($(compgen -W "member procedure control-type" -- "$cur"))
+                    return
+                    ;;
                 -o | --output)
                     local IFS=$'\n'
                     COMPREPLY=($(compgen -f -- "$cur"))
@@ -63,7 +67,7 @@ _larkspan() {
                     ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W "--format --output --jobs --codepage --exclude --members --quiet --help --version" -- "$cur"))
+                COMPREPLY=($(compgen -W "--format --level --output --jobs --codepage --exclude --members --quiet --help --version" -- "$cur"))
             else
                 _larkspan_paths "$cur"
             fi

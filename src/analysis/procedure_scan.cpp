@@ -23,6 +23,22 @@ std::string_view LastWordOfLine(std::span<const Statement> line) {
     return {};
 }
 
+// The first words a statement that opens a procedure can have.
+constexpr bool MayOpen(CodeWord first) {
+    switch (first) {
+        case CodeWord::kPublic:
+        case CodeWord::kPrivate:
+        case CodeWord::kFriend:
+        case CodeWord::kStatic:
+        case CodeWord::kSub:
+        case CodeWord::kFunction:
+        case CodeWord::kProperty:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The second word of a statement.
 std::string_view SecondWord(std::string_view statement) {
     WordCursor cursor(statement);
@@ -110,7 +126,7 @@ std::optional<ProcedureFacts> ProcedureTracker::Opened(const Statement& statemen
 }
 
 bool ProcedureTracker::Closes(const Statement& statement) {
-    if (ClassifyCodeWord(statement.first_word) != CodeWord::kEnd) return false;
+    if (statement.code != CodeWord::kEnd) return false;
     WordCursor cursor(statement.text);
     cursor.Next();
     const CodeWord second = ClassifyCodeWord(cursor.Next());
@@ -129,7 +145,7 @@ void ProcedureTracker::CloseLevels(std::int64_t levels) {
 }
 
 void ProcedureTracker::Judge(const Statement& statement, std::span<const Statement> line) {
-    switch (ClassifyCodeWord(statement.first_word)) {
+    switch (statement.code) {
         case CodeWord::kIf:
             if (EqualsKey(LastWordOfLine(line), "THEN")) {
                 ++open_->complexity;
@@ -198,7 +214,9 @@ void ProcedureTracker::AddLine(LogicalLineKind kind, std::span<const Statement> 
                                std::int64_t first, std::int64_t last) {
     if (open_) CountLine(kind);
     for (const Statement& statement : statements) {
+        if (statement.code == CodeWord::kOther) continue;  // most statements
         if (!open_) {
+            if (!MayOpen(statement.code)) continue;
             open_ = Opened(statement);
             if (open_) {
                 open_->first_line = first;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analysis/line.h"
 #include "analysis/text_ops.h"
 
 namespace larkspan::analysis {
@@ -13,33 +14,80 @@ struct CodeWordEntry {
 };
 
 constexpr CodeWordEntry kCodeWords[] = {
-    {"PUBLIC", CodeWord::kPublic},     {"PRIVATE", CodeWord::kPrivate},
-    {"FRIEND", CodeWord::kFriend},     {"STATIC", CodeWord::kStatic},
-    {"SUB", CodeWord::kSub},           {"FUNCTION", CodeWord::kFunction},
-    {"PROPERTY", CodeWord::kProperty}, {"GET", CodeWord::kGet},
-    {"LET", CodeWord::kLet},           {"SET", CodeWord::kSet},
-    {"END", CodeWord::kEnd},           {"IF", CodeWord::kIf},
-    {"THEN", CodeWord::kThen},         {"ELSE", CodeWord::kElse},
-    {"ELSEIF", CodeWord::kElseIf},     {"SELECT", CodeWord::kSelect},
-    {"CASE", CodeWord::kCase},         {"FOR", CodeWord::kFor},
-    {"EACH", CodeWord::kEach},         {"NEXT", CodeWord::kNext},
-    {"DO", CodeWord::kDo},             {"LOOP", CodeWord::kLoop},
-    {"WHILE", CodeWord::kWhile},       {"WEND", CodeWord::kWend},
-    {"WITH", CodeWord::kWith},         {"REM", CodeWord::kRem},
+    {"PUBLIC", CodeWord::kPublic},
+    {"PRIVATE", CodeWord::kPrivate},
+    {"FRIEND", CodeWord::kFriend},
+    {"STATIC", CodeWord::kStatic},
+    {"SUB", CodeWord::kSub},
+    {"FUNCTION", CodeWord::kFunction},
+    {"PROPERTY", CodeWord::kProperty},
+    {"GET", CodeWord::kGet},
+    {"LET", CodeWord::kLet},
+    {"SET", CodeWord::kSet},
+    {"END", CodeWord::kEnd},
+    {"IF", CodeWord::kIf},
+    {"THEN", CodeWord::kThen},
+    {"ELSE", CodeWord::kElse},
+    {"ELSEIF", CodeWord::kElseIf},
+    {"SELECT", CodeWord::kSelect},
+    {"CASE", CodeWord::kCase},
+    {"FOR", CodeWord::kFor},
+    {"EACH", CodeWord::kEach},
+    {"NEXT", CodeWord::kNext},
+    {"DO", CodeWord::kDo},
+    {"LOOP", CodeWord::kLoop},
+    {"WHILE", CodeWord::kWhile},
+    {"WEND", CodeWord::kWend},
+    {"WITH", CodeWord::kWith},
+    {"REM", CodeWord::kRem},
 };
 
+// Every statement's first word is looked up: by its length and first
+// letter, which leave at most two keywords to compare (ELSE and EACH, WEND
+// and WITH, STATIC and SELECT share both), each as one packed number.
+constexpr std::size_t kShortestCodeWord = 2;
 constexpr std::size_t kLongestCodeWord = 8;
+constexpr std::size_t kCandidates = 2;
 
-// The characters that end a run of ordinary code: a quote, a comment mark
-// and a statement separator.
-constexpr std::array<bool, 256> MakeCutBytes() {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>('"')] = true;
-    table[static_cast<unsigned char>('\'')] = true;
-    table[static_cast<unsigned char>(':')] = true;
+constexpr std::size_t CodeWordSlot(std::size_t size, char first) {
+    return (size - kShortestCodeWord) * 32 + (static_cast<unsigned char>(first) & 31);
+}
+
+struct CodeWordTable {
+    static constexpr std::size_t kSlots = (kLongestCodeWord - kShortestCodeWord + 1) * 32;
+    std::array<std::array<std::uint64_t, kCandidates>, kSlots> keys{};  // 0: none
+    std::array<std::array<CodeWord, kCandidates>, kSlots> words{};
+};
+
+constexpr CodeWordTable MakeCodeWordTable() {
+    CodeWordTable table;
+    for (const CodeWordEntry& entry : kCodeWords) {
+        const std::size_t slot = CodeWordSlot(entry.key.size(), entry.key[0]);
+        std::size_t free = 0;
+        while (free < kCandidates && table.keys[slot][free] != 0) ++free;
+        // More keywords in a slot than it holds: not a constant expression, no build.
+        if (free == kCandidates) throw "a code word slot is full";
+        table.keys[slot][free] = detail::PackBytes(entry.key);
+        table.words[slot][free] = entry.word;
+    }
     return table;
 }
-constexpr std::array<bool, 256> kCutBytes = MakeCutBytes();
+
+constexpr CodeWordTable kCodeWordTable = MakeCodeWordTable();
+
+// The first of '"', "'" and ':' in text at or after at (text.size() when
+// none), eight bytes at a time: most lines hold none of them.
+std::size_t FindCutByte(std::string_view text, std::size_t at) {
+    for (;; at += 8) {
+        if (at >= text.size()) return text.size();
+        // Bytes past the end are zeros, which are none of the three.
+        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
+        const std::uint64_t found = detail::ZeroBytes(bytes ^ detail::EightOf('"')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf('\'')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf(':'));
+        if (found != 0) return at + detail::LowestNonZeroByte(found);
+    }
+}
 
 bool IsDigits(std::string_view word) {
     for (char c : word)
@@ -63,11 +111,14 @@ std::size_t StatementsStart(std::string_view line) {
 }  // namespace
 
 CodeWord ClassifyCodeWord(std::string_view word) {
-    if (word.size() < 2 || word.size() > kLongestCodeWord) return CodeWord::kOther;
-    const char first = UpperCase(word[0]);
-    for (const auto& entry : kCodeWords)
-        if (entry.key.size() == word.size() && entry.key[0] == first && EqualsKey(word, entry.key))
-            return entry.word;
+    if (word.size() < kShortestCodeWord || word.size() > kLongestCodeWord) return CodeWord::kOther;
+    const std::size_t slot = CodeWordSlot(word.size(), word[0]);
+    std::uint64_t packed = detail::LoadUpToEight(word, 0);
+    if (word.size() < 8) packed &= (std::uint64_t{1} << (8 * word.size())) - 1;
+    // Folding upper-cases letters and makes no other word byte a letter.
+    packed &= detail::kFoldLetters;
+    for (std::size_t i = 0; i < kCandidates; ++i)
+        if (kCodeWordTable.keys[slot][i] == packed) return kCodeWordTable.words[slot][i];
     return CodeWord::kOther;
 }
 
@@ -105,9 +156,14 @@ char WordCursor::NextNonBlank() {
 }
 
 std::string_view StatementFirstWord(std::string_view statement) {
+    const std::size_t first = SkipBlanks(statement, 0);
+    if (first == statement.size()) return {};
+    if (IsWordByte(statement[first]))
+        return statement.substr(first, WordEnd(statement, first) - first);
+    if (statement[first] != '"') return {};
+    // Strings before the first word count as blanks.
     WordCursor cursor(statement);
-    const char first = cursor.NextNonBlank();
-    if (!IsWordByte(first)) return {};
+    if (!IsWordByte(cursor.NextNonBlank())) return {};
     return cursor.Next();
 }
 
@@ -120,30 +176,32 @@ std::string_view LastWord(std::string_view statement) {
 
 bool StatementCutter::Add(std::string_view text) {
     const std::string_view first = StatementFirstWord(text);
-    if (EqualsKey(first, "REM")) return true;
-    statements_.push_back(Statement{text, first});
+    const CodeWord code = ClassifyCodeWord(first);
+    if (code == CodeWord::kRem) return true;
+    statements_.push_back(Statement{text, first, code});
     return false;
 }
 
 std::span<const Statement> StatementCutter::Cut(std::string_view line) {
     statements_.clear();
     std::size_t begin = StatementsStart(line);
-    bool in_string = false;
-    for (std::size_t at = begin; at < line.size(); ++at) {
-        const char c = line[at];
-        if (in_string) {
-            if (c == '"') in_string = false;
-            continue;
-        }
-        if (!kCutBytes[static_cast<unsigned char>(c)]) continue;
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '\'') {
+    for (std::size_t at = begin;;) {
+        at = FindCutByte(line, at);
+        if (at == line.size()) break;
+        if (line[at] == '"') {
+            // A doubled quote closes and opens again: the same effect.
+            const std::size_t close = line.find('"', at + 1);
+            if (close == std::string_view::npos) break;  // runs to the end of the line
+            at = close + 1;
+        } else if (line[at] == '\'') {
             line = line.substr(0, at);  // the rest is a comment
             break;
-        } else if (at + 1 == line.size() || line[at + 1] != '=') {
-            if (Add(line.substr(begin, at - begin))) return statements_;
-            begin = at + 1;
+        } else {
+            if (at + 1 == line.size() || line[at + 1] != '=') {
+                if (Add(line.substr(begin, at - begin))) return statements_;
+                begin = at + 1;
+            }
+            ++at;
         }
     }
     Add(line.substr(begin));

@@ -80,7 +80,8 @@ class WordCursor {
 
 struct Statement {
     std::string_view text;
-    std::string_view first_word;  // starts at its first non-blank character, or empty
+    std::string_view first_word;       // starts at its first non-blank character, or empty
+    CodeWord code = CodeWord::kOther;  // the keyword the first word is
 };
 
 // The word starting at the statement's first non-blank character, strings

@@ -235,18 +235,6 @@ TEST(ScanMember, AnOpenFailureIsEveryMetricsError) {
     EXPECT_EQ(Show(ScanMember(MemberKind::kForm, dir.path().string()).total_lines), "error 75");
 }
 
-// The row of a metric key (a key the table lacks does not compile).
-consteval std::size_t Row(std::string_view key) {
-    std::size_t found = kMetricCount;
-    std::size_t index = 0;
-    ForEachMetric([&](const auto& row) {
-        if (row.key == key) found = index;
-        ++index;
-    });
-    if (found == kMetricCount) throw "no such metric";
-    return found;
-}
-
 // The separate routines read the file on disk; the fused scan of the same
 // file gives the same.
 TEST(Routines, ReadTheFileAndAgreeWithTheFusedScan) {
@@ -265,9 +253,9 @@ TEST(Routines, ReadTheFileAndAgreeWithTheFusedScan) {
     EXPECT_EQ(Show(fm.total_lines), "7");
     EXPECT_EQ(Show(fm.components), "[MSCOMCTL.OCX]");
     EXPECT_EQ(Show(ScanSeparately(MemberKind::kClass, cls).events), "1");
-    EXPECT_EQ((RunMetric<MemberKind::kForm, Row("declared_name")>(form)), "frmMain");
-    EXPECT_EQ((RunMetric<MemberKind::kClass, Row("declared_name")>(cls)), "clsOrder");
-    EXPECT_EQ((RunMetric<MemberKind::kModule, Row("variables")>(module)), 2);
+    EXPECT_EQ((RunMetric<MemberKind::kForm, RowOfKey("declared_name")>(form)), "frmMain");
+    EXPECT_EQ((RunMetric<MemberKind::kClass, RowOfKey("declared_name")>(cls)), "clsOrder");
+    EXPECT_EQ((RunMetric<MemberKind::kModule, RowOfKey("variables")>(module)), 2);
 }
 
 TEST(Routines, ThrowThePlatformErrors) {
@@ -277,23 +265,24 @@ TEST(Routines, ThrowThePlatformErrors) {
     using larkspan::testing::ErrorNumberOf;
     constexpr auto kModule = MemberKind::kModule;
     constexpr auto kForm = MemberKind::kForm;
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("total_lines")>(missing); }),
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, RowOfKey("total_lines")>(missing); }),
               kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("declared_subs")>(missing); }),
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, RowOfKey("declared_subs")>(missing); }),
               kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kForm, Row("components")>(missing); }), kFileNotFound);
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("total_lines")>(empty); }),
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kForm, RowOfKey("components")>(missing); }),
+              kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, RowOfKey("total_lines")>(empty); }),
               kInputPastEndOfFile);
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("variables")>(empty); }),
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, RowOfKey("variables")>(empty); }),
               kInputPastEndOfFile);
-    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, Row("declared_name")>(empty); }),
+    EXPECT_EQ(ErrorNumberOf([&] { RunMetric<kModule, RowOfKey("declared_name")>(empty); }),
               kInputPastEndOfFile);
-    EXPECT_EQ((RunMetric<kForm, Row("controls")>(empty)), -1);
-    EXPECT_EQ((RunMetric<kModule, Row("enums")>(empty)), 0);
+    EXPECT_EQ((RunMetric<kForm, RowOfKey("controls")>(empty)), -1);
+    EXPECT_EQ((RunMetric<kModule, RowOfKey("enums")>(empty)), 0);
     // The designer header is skipped only where the kind has one.
     const std::string code = dir.Write("code.bas", "END\r\nDim a\r\n");
-    EXPECT_EQ((RunMetric<kModule, Row("total_lines")>(code)), 2);
-    EXPECT_EQ((RunMetric<MemberKind::kClass, Row("total_lines")>(code)), 1);
+    EXPECT_EQ((RunMetric<kModule, RowOfKey("total_lines")>(code)), 2);
+    EXPECT_EQ((RunMetric<MemberKind::kClass, RowOfKey("total_lines")>(code)), 1);
 }
 
 }  // namespace
