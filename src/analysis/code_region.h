@@ -41,10 +41,10 @@ inline bool IsBlockEndLine(std::string_view trimmed) {
 class CodeRegion {
   public:
     enum class Place : std::uint8_t {
-        kHeader,       // a header line that opens no block
-        kBeginOuter,   // a Begin line at the outermost level (the member itself)
-        kBeginInner,   // a Begin line inside another block (a control)
-        kCode,         // a line of the code region
+        kHeader,      // a header line that opens no block
+        kBeginOuter,  // a Begin line at the outermost level (the member itself)
+        kBeginInner,  // a Begin line inside another block (a control)
+        kCode,        // a line of the code region
     };
 
     // Where the next physical line of the file lies. trimmed is the line

@@ -8,7 +8,7 @@
 
 namespace larkspan::analysis {
 
-void CodeStructureRule::Feed(std::string_view line) {
+void CodeStructureRule::Feed(std::string_view line, std::size_t lead) {
     ++physical_lines_;
     if (!region_.InCode()) [[unlikely]] {
         const std::string_view trimmed = TrimBlanks(line);
@@ -18,7 +18,9 @@ void CodeStructureRule::Feed(std::string_view line) {
     }
     if (!joiner_.Pending()) {
         logical_first_ = physical_lines_;
-        logical_kind_ = ClassifyLogicalLine(line);
+        // The joined text starts with this line: its first non-blank too.
+        logical_lead_ = SkipBlanks(line, lead);
+        logical_kind_ = ClassifyLogicalLine(line, logical_lead_);
     }
     if (ContinuesOnNextLine(line)) [[unlikely]] {
         joiner_.AddContinued(line);
@@ -33,8 +35,10 @@ void CodeStructureRule::EndLogicalLine(std::string_view text, std::int64_t last)
         case LogicalLineKind::kCode:
             ++code_lines_;
             // Conditional compilation lines hold no statement.
-            if (const std::size_t first = SkipBlanks(text, 0); first < text.size() && text[first] != '#')
-                statements = cutter_.Cut(text);
+            // (A first line that is only " _" leaves the joined text shorter.)
+            if (const std::size_t lead = std::min(logical_lead_, text.size());
+                lead == text.size() || text[lead] != '#')
+                statements = cutter_.Cut(text, lead);
             break;
         case LogicalLineKind::kComment:
             ++comment_lines_;

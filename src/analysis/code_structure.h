@@ -37,8 +37,10 @@ class CodeStructureRule {
     explicit CodeStructureRule(bool source_is_utf8)
         : procedures_(source_is_utf8), controls_(source_is_utf8) {}
 
-    void Feed(const Line& line) { Feed(line.Raw()); }
-    void Feed(std::string_view line);
+    // The line's leading spaces are known already: the blanks are looked
+    // for after them.
+    void Feed(const Line& line) { Feed(line.Raw(), line.Raw().size() - line.LeftTrimmed().size()); }
+    void Feed(std::string_view line, std::size_t lead = 0);
     bool Done() const { return false; }
     // The file has ended: a continued line and an open procedure end at its
     // last line.
@@ -55,6 +57,7 @@ class CodeStructureRule {
     ControlInventory controls_;
     std::int64_t physical_lines_ = 0;
     std::int64_t logical_first_ = 0;  // the open logical line's first physical line
+    std::size_t logical_lead_ = 0;    // where its first non-blank character is
     LogicalLineKind logical_kind_ = LogicalLineKind::kBlank;
     std::int64_t code_lines_ = 0;
     std::int64_t comment_lines_ = 0;

@@ -4,10 +4,13 @@
 
 namespace larkspan::analysis {
 
-LogicalLineKind ClassifyLogicalLine(std::string_view line) {
-    const std::size_t first = SkipBlanks(line, 0);
+LogicalLineKind ClassifyLogicalLine(std::string_view line, std::size_t from) {
+    const std::size_t first = SkipBlanks(line, from);
     if (first == line.size()) return LogicalLineKind::kBlank;
-    if (line[first] == '\'') return LogicalLineKind::kComment;
+    const char c = line[first];
+    if (c == '\'') return LogicalLineKind::kComment;
+    // Only a word that starts with A or R can be Attribute or Rem.
+    if (UpperCase(c) != 'A' && UpperCase(c) != 'R') return LogicalLineKind::kCode;
     const std::string_view word = line.substr(first, WordEnd(line, first) - first);
     if (EqualsKey(word, "ATTRIBUTE")) return LogicalLineKind::kAttribute;
     if (EqualsKey(word, "REM")) return LogicalLineKind::kComment;

@@ -30,7 +30,9 @@ constexpr bool ContinuesOnNextLine(std::string_view line) {
     return size > 0 && line[size - 1] == '_' && (size == 1 || IsBlank(line[size - 2]));
 }
 
-LogicalLineKind ClassifyLogicalLine(std::string_view first_physical_line);
+// The kind of the logical line whose first physical line this is; its
+// first non-blank character is at or after from.
+LogicalLineKind ClassifyLogicalLine(std::string_view first_physical_line, std::size_t from = 0);
 
 // Collects the physical lines of one logical line. Most logical lines are
 // one physical line, whose text is used where it lies; only continued lines

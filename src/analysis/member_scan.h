@@ -128,11 +128,11 @@ MemberMetrics ScanKind(Source& source) {
 // Any other kind value has the rules of classes.
 template <class Source>
 MemberMetrics ScanLines(MemberKind kind, Source& source) {
-    MemberMetrics metrics =
-        kind == MemberKind::kForm          ? ScanKind<MemberKind::kForm>(source)
-        : kind == MemberKind::kModule      ? ScanKind<MemberKind::kModule>(source)
-        : kind == MemberKind::kUserControl ? ScanKind<MemberKind::kUserControl>(source)
-                                           : ScanKind<MemberKind::kClass>(source);
+    MemberMetrics metrics = kind == MemberKind::kForm     ? ScanKind<MemberKind::kForm>(source)
+                            : kind == MemberKind::kModule ? ScanKind<MemberKind::kModule>(source)
+                            : kind == MemberKind::kUserControl
+                                ? ScanKind<MemberKind::kUserControl>(source)
+                                : ScanKind<MemberKind::kClass>(source);
     metrics.kind = kind;
     return metrics;
 }

@@ -76,7 +76,6 @@ std::int64_t CountParameters(std::string_view statement, std::size_t after_name)
 }
 
 std::optional<ProcedureFacts> ProcedureTracker::Opened(const Statement& statement) const {
-    if (statement.first_word.empty()) return std::nullopt;
     ProcedureFacts facts;
     WordCursor cursor(statement.text);
     std::string_view word = cursor.Next();

@@ -19,7 +19,8 @@
 //       If w > 0 Then                                            block If: complexity 2, level 1
 //           For i = 1 To h: Next                                 complexity 3, level 2, then 1
 //       End If                                                   level 0
-//   End Function                                                 closes: complexity 3, max_nesting 2
+//   End Function                                                 closes: complexity 3, max_nesting
+//   2
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "analysis/statements.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/line.h"
@@ -95,17 +96,18 @@ bool IsDigits(std::string_view word) {
     return true;
 }
 
-// Where the statements of a line start: past a leading line number or
-// label, if any.
-std::size_t StatementsStart(std::string_view line) {
-    const std::size_t first = SkipBlanks(line, 0);
+// True when the word from first to colon, followed by the ":" at colon, is
+// a label (the word alone before it, not a keyword).
+bool IsLabel(std::string_view line, std::size_t first, std::size_t colon) {
+    return colon > first && WordEnd(line, first) == colon &&
+           ClassifyCodeWord(line.substr(first, colon - first)) == CodeWord::kOther;
+}
+
+// Past a leading line number (a word of digits only), if any.
+std::size_t PastLineNumber(std::string_view line, std::size_t first) {
+    if (first == line.size() || line[first] < '0' || line[first] > '9') return 0;
     const std::size_t end = WordEnd(line, first);
-    if (end == first) return 0;
-    const std::string_view word = line.substr(first, end - first);
-    if (IsDigits(word)) return end;
-    if (end < line.size() && line[end] == ':' && ClassifyCodeWord(word) == CodeWord::kOther)
-        return end;
-    return 0;
+    return IsDigits(line.substr(first, end - first)) ? end : 0;
 }
 
 }  // namespace
@@ -167,6 +169,21 @@ std::string_view StatementFirstWord(std::string_view statement) {
     return cursor.Next();
 }
 
+CodeWord StatementKeyword(std::string_view statement, std::size_t from) {
+    const std::size_t first = SkipBlanks(statement, from);
+    if (first == statement.size()) return CodeWord::kOther;
+    if (!IsWordByte(statement[first])) {
+        return statement[first] == '"' ? ClassifyCodeWord(StatementFirstWord(statement))
+                                       : CodeWord::kOther;
+    }
+    constexpr std::size_t kLongestKeyword = 8;
+    const std::size_t limit = std::min(statement.size(), first + kLongestKeyword + 1);
+    std::size_t end = first + 1;
+    while (end < limit && IsWordByte(statement[end])) ++end;
+    if (end - first > kLongestKeyword) return CodeWord::kOther;
+    return ClassifyCodeWord(statement.substr(first, end - first));
+}
+
 std::string_view LastWord(std::string_view statement) {
     WordCursor cursor(statement);
     std::string_view last;
@@ -174,17 +191,19 @@ std::string_view LastWord(std::string_view statement) {
     return last;
 }
 
-bool StatementCutter::Add(std::string_view text) {
-    const std::string_view first = StatementFirstWord(text);
-    const CodeWord code = ClassifyCodeWord(first);
+bool StatementCutter::Add(std::string_view text, std::size_t from) {
+    const CodeWord code = StatementKeyword(text, from);
     if (code == CodeWord::kRem) return true;
-    statements_.push_back(Statement{text, first, code});
+    statements_.push_back(Statement{text, code});
     return false;
 }
 
-std::span<const Statement> StatementCutter::Cut(std::string_view line) {
+std::span<const Statement> StatementCutter::Cut(std::string_view line, std::size_t first) {
     statements_.clear();
-    std::size_t begin = StatementsStart(line);
+    first = SkipBlanks(line, first);
+    std::size_t begin = PastLineNumber(line, first);
+    // A label is a word directly followed by the first ":" of the line.
+    bool label_possible = begin == 0;
     for (std::size_t at = begin;;) {
         at = FindCutByte(line, at);
         if (at == line.size()) break;
@@ -193,18 +212,23 @@ std::span<const Statement> StatementCutter::Cut(std::string_view line) {
             const std::size_t close = line.find('"', at + 1);
             if (close == std::string_view::npos) break;  // runs to the end of the line
             at = close + 1;
+            label_possible = false;
         } else if (line[at] == '\'') {
             line = line.substr(0, at);  // the rest is a comment
             break;
         } else {
+            if (label_possible && IsLabel(line, first, at)) {
+                begin = at;  // the label is dropped; an empty statement stays
+            }
+            label_possible = false;
             if (at + 1 == line.size() || line[at + 1] != '=') {
-                if (Add(line.substr(begin, at - begin))) return statements_;
+                if (Add(line.substr(begin, at - begin), begin == 0 ? first : 0)) return statements_;
                 begin = at + 1;
             }
             ++at;
         }
     }
-    Add(line.substr(begin));
+    Add(line.substr(begin), begin == 0 ? first : 0);
     return statements_;
 }
 

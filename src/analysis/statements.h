@@ -80,13 +80,17 @@ class WordCursor {
 
 struct Statement {
     std::string_view text;
-    std::string_view first_word;       // starts at its first non-blank character, or empty
-    CodeWord code = CodeWord::kOther;  // the keyword the first word is
+    CodeWord code = CodeWord::kOther;  // the keyword its first word is (kOther: none, or no word)
 };
 
 // The word starting at the statement's first non-blank character, strings
 // counting as blanks; empty when that character starts no word (".Next").
 std::string_view StatementFirstWord(std::string_view statement);
+
+// The keyword of the statement's first word (from the first non-blank
+// character at or after from): only its first nine bytes are read, as no
+// keyword is longer than eight.
+CodeWord StatementKeyword(std::string_view statement, std::size_t from = 0);
 
 // The last word of a statement (empty when it has none).
 std::string_view LastWord(std::string_view statement);
@@ -94,12 +98,12 @@ std::string_view LastWord(std::string_view statement);
 class StatementCutter {
   public:
     // Cuts a code logical line (whose first non-blank character is not
-    // "#"); the statements are views into the line.
-    std::span<const Statement> Cut(std::string_view line);
+    // "#", at first); the statements are views into the line.
+    std::span<const Statement> Cut(std::string_view line, std::size_t first = 0);
 
   private:
     // True when the statement ends the line (its first word is "Rem").
-    bool Add(std::string_view text);
+    bool Add(std::string_view text, std::size_t from = 0);
 
     std::vector<Statement> statements_;
 };

@@ -1,10 +1,11 @@
 // Physical and logical lines, the code region and the kind of each logical
 // line: the code_lines, logical_comment_lines and logical_blank_lines of a
 // member.
+#include "analysis/logical_lines.h"
+
 #include <gtest/gtest.h>
 
 #include "analysis/code_region.h"
-#include "analysis/logical_lines.h"
 #include "structure_test_support.h"
 
 namespace larkspan::analysis {
@@ -20,14 +21,14 @@ TEST(Continuation, TableOfPhysicalLines) {
         bool continues;
     } cases[] = {
         {"x = 1 + _", true},
-        {"x = 1 +\t_", true},         // a tab before "_"
-        {"x = 1 + _  \t", true},      // trailing blanks removed first
-        {"_", true},                  // the line is only "_"
+        {"x = 1 +\t_", true},     // a tab before "_"
+        {"x = 1 + _  \t", true},  // trailing blanks removed first
+        {"_", true},              // the line is only "_"
         {"   _", true},
-        {"x = a_", false},            // part of a word
+        {"x = a_", false},  // part of a word
         {"x = 1 +_", false},
-        {"' a comment _", true},      // a comment continues too
-        {"s = \"a _", true},          // judged on the text alone, strings and all
+        {"' a comment _", true},  // a comment continues too
+        {"s = \"a _", true},      // judged on the text alone, strings and all
         {"", false},
         {"x = 1 _ '", false},
     };
@@ -77,13 +78,13 @@ TEST(CodeRegion, TableOfHeaderLines) {
         {"Object=\"{1}#1.0#0\"; \"B.OCX\"", Place::kHeader},
         {"\tBEGIN\tVB.Form F", Place::kBeginOuter},
         {"   BeginProperty Font", Place::kHeader},  // no level of its own
-        {"   Begin", Place::kBeginInner},          // the word alone
+        {"   Begin", Place::kBeginInner},           // the word alone
         {"   End", Place::kHeader},
         {"   EndProperty", Place::kHeader},
         {"   Begin:x", Place::kHeader},  // not a Begin line: inside a block all the same
         {"End ", Place::kHeader},        // closes the form
         {" Attribute VB_Name = \"F\"", Place::kHeader},
-        {"Attribute\tVB_Exposed = 0", Place::kCode},  // "Attribute " needs the space
+        {"Attribute\tVB_Exposed = 0", Place::kCode},   // "Attribute " needs the space
         {"Attribute VB_Creatable = 0", Place::kCode},  // the region has begun
     };
     CodeRegion region;
@@ -118,6 +119,8 @@ TEST(LogicalLineCounts, TableOfFiles) {
         {"a Rem line ending in \" _\" too", CrLf({"Rem note _", "x = 1"}),
          "code 0 comment 1 blank 0"},
         {"\"_\" alone continues", CrLf({"x = _", "_", "1"}), "code 1 comment 0 blank 0"},
+        {"an indented \"_\" continued onto an empty line", CrLf({"   _", "", "x"}),
+         "code 2 comment 0 blank 0"},
         {"a continuation onto a blank line", CrLf({"x = 1 _", "", "' c"}),
          "code 1 comment 1 blank 0"},
         {"the last line ends its logical line", "x = 1\r\ny = 2 _", "code 2 comment 0 blank 0"},
@@ -151,25 +154,25 @@ TEST(LogicalLineCounts, TableOfFiles) {
 TEST(LogicalLineCounts, FormWithNestedBlocksCountsFromItsCode) {
     // The worked example of docs/metrics.md.
     const std::string form = CrLf({
-        "VERSION 5.00",                              // 1
-        "Begin VB.Form frmMain",                     // 2
-        "   Caption = \"Main\"",                     // 3
-        "   BeginProperty Font",                     // 4
-        "      Name = \"Arial\"",                    // 5
-        "   EndProperty",                            // 6
-        "   Begin VB.Frame fraA",                    // 7
-        "      Begin VB.CommandButton cmdOK",        // 8
-        "      End",                                 // 9
-        "   End",                                    // 10
-        "End",                                       // 11
-        "Attribute VB_Name = \"frmMain\"",           // 12
-        "Option Explicit",                           // 13 code
-        "",                                          // 14 blank
-        "' Closes the form.",                        // 15 comment
-        "Private Sub cmdOK_Click()",                 // 16 code
-        "    Unload Me ' and forget it _",           // 17 code, continued
-        "    into the next line",                    // 18
-        "End Sub",                                   // 19 code
+        "VERSION 5.00",                        // 1
+        "Begin VB.Form frmMain",               // 2
+        "   Caption = \"Main\"",               // 3
+        "   BeginProperty Font",               // 4
+        "      Name = \"Arial\"",              // 5
+        "   EndProperty",                      // 6
+        "   Begin VB.Frame fraA",              // 7
+        "      Begin VB.CommandButton cmdOK",  // 8
+        "      End",                           // 9
+        "   End",                              // 10
+        "End",                                 // 11
+        "Attribute VB_Name = \"frmMain\"",     // 12
+        "Option Explicit",                     // 13 code
+        "",                                    // 14 blank
+        "' Closes the form.",                  // 15 comment
+        "Private Sub cmdOK_Click()",           // 16 code
+        "    Unload Me ' and forget it _",     // 17 code, continued
+        "    into the next line",              // 18
+        "End Sub",                             // 19 code
     });
     EXPECT_EQ(LineCounts(StructureOf(form)), "code 4 comment 1 blank 1");
 }
