@@ -1061,7 +1061,9 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
             const MetricCell cell = Metric(member.metrics, columns[i]);
             if (numeric(columns[i])) {
                 if (const auto* number = CountOf(cell)) {
-                    sums[i] = SaturatingAdd(sums[i], *number);
+                    sums[i] = kMetricInfo[columns[i]].total == TotalOf::kMax
+                                  ? std::max(sums[i], std::int64_t{*number})
+                                  : SaturatingAdd(sums[i], *number);
                     summed[i] = true;
                 }
             }
@@ -1138,6 +1140,90 @@ void WriteSettings(Page& page, const ProjectView& project) {
     page.Raw("</tbody></table></div>");
 }
 
+CellValue CountCell(std::int64_t count) {
+    return {{Grouped(count), ""}, false, false, count};
+}
+
+// The control types of the project's forms and user controls.
+void WriteControlInventory(Page& page, const ProjectView& project) {
+    const auto& types = project.data->control_types;
+    const auto* list = std::get_if<std::vector<ControlTypeCount>>(&types);
+    page.Raw("<div class=\"list-block\" data-list=\"control_types\"><h4>Control inventory");
+    if (list != nullptr)
+        page.Raw(" <span class=\"count-pill\">")
+            .Num(static_cast<std::int64_t>(list->size()))
+            .Raw("</span>");
+    page.Raw("</h4>");
+    if (list == nullptr) {
+        page.Raw("<p class=\"block-error\">").Esc(ErrorText(std::get<Error>(types))).Raw("</p>");
+    } else if (list->empty()) {
+        page.Raw("<p class=\"empty\">None.</p>");
+    } else {
+        page.Raw("<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"control-types\" ")
+            .Raw("data-project=\"")
+            .Num(project.index)
+            .Raw("\"><thead><tr>");
+        WriteSortHead(page, "Control type", "As the designer description writes it", false);
+        WriteSortHead(page, "Controls", "Controls of the type on the forms and user controls", true);
+        page.Raw("</tr></thead><tbody>");
+        for (const ControlTypeCount& entry : *list) {
+            page.Raw("<tr>");
+            WriteCell(page, TextCell(entry.type), false, "type");
+            WriteCell(page, CountCell(entry.count), true, "count");
+            page.Raw("</tr>");
+        }
+        page.Raw("</tbody></table></div>");
+    }
+    page.Raw("</div>");
+}
+
+constexpr std::size_t kMostComplexOnPage = 50;
+
+// The page's most complex procedures, across every project.
+void WriteMostComplex(Page& page, const std::vector<ProjectView>& projects) {
+    std::vector<const ProjectReport*> reports;
+    for (const ProjectView& project : projects)
+        if (!project.error) reports.push_back(project.data);
+    const auto ranked = MostComplexProcedures(reports, SIZE_MAX);
+    if (ranked.empty()) return;
+    const std::size_t shown = std::min(ranked.size(), kMostComplexOnPage);
+    page.Raw("<section class=\"procedures\" id=\"procedures\"><h2>Most complex procedures</h2>")
+        .Raw("<p class=\"note\">");
+    if (shown < ranked.size())
+        page.Raw("The first ").Num(static_cast<std::int64_t>(shown)).Raw(" of ");
+    page.Raw(Plural(static_cast<std::int64_t>(ranked.size()), "procedure", "procedures"))
+        .Raw(", by complexity, then by member and line.</p>")
+        .Raw("<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"procedures\">")
+        .Raw("<thead><tr>");
+    WriteSortHead(page, "Complexity", "1 + the decisions of the procedure", true);
+    WriteSortHead(page, "Nesting", "The deepest nesting of blocks", true);
+    WriteSortHead(page, "Lines", "Physical lines from the first to the last", true);
+    WriteSortHead(page, "Parameters", "", true);
+    WriteSortHead(page, "Procedure", "", false);
+    WriteSortHead(page, "Kind", "", false);
+    WriteSortHead(page, "Member", "The member's file", false);
+    WriteSortHead(page, "Project", "", false);
+    WriteSortHead(page, "Line", "The first line", true);
+    page.Raw("</tr></thead><tbody>");
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Procedure& p = *ranked[i].procedure;
+        page.Raw("<tr>");
+        WriteCell(page, CountCell(p.complexity), true, "complexity");
+        WriteCell(page, CountCell(p.max_nesting), true, "max_nesting");
+        WriteCell(page, CountCell(p.lines), true, "lines");
+        WriteCell(page, CountCell(p.parameters), true, "parameters");
+        WriteCell(page, TextCell(p.name), false, "name");
+        WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), false, "kind");
+        WriteCell(page, TextCell(ranked[i].member->name), false, "member");
+        WriteCell(page, TextCell(ranked[i].project->path), false, "project");
+        WriteCell(page, CountCell(p.first_line), true, "first_line");
+        page.Raw("</tr>");
+    }
+    page.Raw("</tbody></table></div></section>");
+}
+
+void WriteProjectSection(Page& page, const ProjectView& project) {
+
 // A project's section: its card, charts, member tables and project file,
 // folded under its heading. On a page of many projects it is closed and
 // drawn without the charts and the headings' tooltips (the portfolio's
@@ -1172,6 +1258,9 @@ void WriteProjectSection(Page& page, const ProjectView& project, bool many) {
     page.Raw("<div class=\"lists\">");
     WriteList(page, "Objects", "objects", project.data->objects);
     WriteList(page, "References", "references", project.data->references);
+    WriteControlInventory(page, project);
+    page.Raw("</div></div></section>");
+
     page.Raw("</div></div></details></section>");
 }
 
@@ -1651,6 +1740,16 @@ std::string HtmlReportPage::Front(const ReportTotals& totals) const {
         WriteProblemsTable(page, state_->problems, state_->projects);
         if (state_->projects.size() > 1) WritePortfolioCharts(page, state_->projects);
     }
+    page.Raw("</section>\n");
+    if (projects.size() > 1) WritePortfolio(page, projects);
+    WriteMostComplex(page, projects);
+    for (const ProjectView& project : projects) {
+        page.Raw("\n");
+        WriteProjectSection(page, project);
+    }
+    page.Raw("\n<footer class=\"foot\">Made by larkspan");
+    if (!version.empty()) page.Raw(" ").Esc(version);
+
     page.Raw("<div class=\"projects\" id=\"projects\">");
     return page.Take();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,49 @@ TEST(HtmlPage, EveryKindOfReportRendersAWholePage) {
         EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);
         EXPECT_EQ(Count(page, "<article class=\"card"), paths.size());
     }
+}
+
+TEST(HtmlPage, MostComplexProceduresOfThePageFirstFiftyInReportOrder) {
+    // Alpha's procedures (worked out from its files): complexity 1 each, so
+    // member order decides: the form's, the class's two, the module's.
+    const std::string page = Page({kAlpha, kNormal});
+    const std::string table = Between(page, "data-table=\"procedures\">", "</table>");
+    ASSERT_FALSE(table.empty());
+    EXPECT_NE(table.find("class=\"num\" data-type=\"number\""), std::string::npos);  // sortable
+    std::vector<std::string> rows;
+    for (auto at = table.find("<tr>", table.find("<tbody>")); at != std::string::npos;
+         at = table.find("<tr>", at + 1))
+        rows.push_back(Between(table, "<tr>", "</tr>", at));
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_LE(rows.size(), 50u);
+    // The highest complexity first; ties by project, member and line.
+    std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    for (const std::string& row : rows) {
+        const std::int64_t complexity = std::stoll(CellText(row, "complexity"));
+        EXPECT_LE(complexity, last);
+        last = complexity;
+    }
+    std::vector<std::string> alpha;
+    for (const std::string& row : rows)
+        if (CellText(row, "project").ends_with("Alpha.vbp"))
+            alpha.push_back(CellText(row, "name") + " " + CellText(row, "kind") + " " +
+                            CellText(row, "member") + " " + CellText(row, "first_line"));
+    EXPECT_EQ(alpha, (std::vector<std::string>{"cmdOk_Click sub forms\\frmMain.frm 19",
+                                               "Value property_get classes\\cls,Comma.cls 10",
+                                               "Value property_let classes\\cls,Comma.cls 14",
+                                               "Twice function modules\\modUtil.bas 9"}));
+}
+
+TEST(HtmlPage, EachProjectShowsItsControlInventory) {
+    const std::string section = Section(Page({kAlpha}), 1);
+    const std::string inventory = Between(section, "data-list=\"control_types\">", "</div></div>");
+    EXPECT_NE(inventory.find("Control inventory <span class=\"count-pill\">2</span>"),
+              std::string::npos)
+        << inventory;
+    const std::string table = Between(inventory, "<tbody>", "</tbody>");
+    EXPECT_EQ(CellText(table, "type"), "VB.CommandButton");
+    EXPECT_EQ(CellText(Between(table, "</tr>", "</tr>"), "type"), "VB.Menu");
+    EXPECT_EQ(CellText(table, "count"), "1");
 }
 
 }  // namespace
