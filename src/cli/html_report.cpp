@@ -1159,12 +1159,14 @@ void WriteControlInventory(Page& page, const ProjectView& project) {
     } else if (list->empty()) {
         page.Raw("<p class=\"empty\">None.</p>");
     } else {
-        page.Raw("<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"control-types\" ")
+        page.Raw(
+                "<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"control-types\" ")
             .Raw("data-project=\"")
             .Num(project.index)
             .Raw("\"><thead><tr>");
         WriteSortHead(page, "Control type", "As the designer description writes it", false);
-        WriteSortHead(page, "Controls", "Controls of the type on the forms and user controls", true);
+        WriteSortHead(page, "Controls", "Controls of the type on the forms and user controls",
+                      true);
         page.Raw("</tr></thead><tbody>");
         for (const ControlTypeCount& entry : *list) {
             page.Raw("<tr>");
@@ -1199,7 +1201,7 @@ void WriteMostComplex(Page& page, const std::vector<ProjectView>& projects) {
     WriteSortHead(page, "Nesting", "The deepest nesting of blocks", true);
     WriteSortHead(page, "Lines", "Physical lines from the first to the last", true);
     WriteSortHead(page, "Parameters", "", true);
-    WriteSortHead(page, "Procedure", "", false);
+    WriteSortHead(page, "Name", "The procedure's name", false);
     WriteSortHead(page, "Kind", "", false);
     WriteSortHead(page, "Member", "The member's file", false);
     WriteSortHead(page, "Project", "", false);
