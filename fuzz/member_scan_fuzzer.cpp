@@ -75,14 +75,6 @@ std::string Describe(const Outcome<std::vector<Entry>>& outcome) {
     return "error " + std::to_string(std::get<larkspan::Error>(outcome).number());
 }
 
-// The procedure list and the control types.
-template <class T>
-std::string Describe(const Outcome<std::vector<T>>& outcome) {
-    if (auto* value = std::get_if<std::vector<T>>(&outcome))
-        return std::to_string(value->size()) + " entries";
-    return "error " + std::to_string(std::get<larkspan::Error>(outcome).number());
-}
-
 template <class T>
 bool SameOutcome(const Outcome<T>& a, const Outcome<T>& b) {
     if (a.index() != b.index()) return false;
