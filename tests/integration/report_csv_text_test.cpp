@@ -256,7 +256,9 @@ TEST(TextReport, MostComplexProceduresFirstTenByComplexityMemberAndLine) {
     WriteFile(dir.path() / "A.bas", module_text);
     // The module is listed first in the project file: forms come first all the same.
     WriteFile(dir.path() / "P.vbp", CrLf({"Type=Exe", "Module=A; A.bas", "Form=F.frm"}));
-    const auto lines = Lines(RunLarkspan({"report", "P.vbp"}, InDirectory(dir.path())).out);
+    // The member tables' view (--members) lists each project's procedures.
+    const auto lines =
+        Lines(RunLarkspan({"report", "--members", "P.vbp"}, InDirectory(dir.path())).out);
     auto title =
         std::find(lines.begin(), lines.end(), "  Most complex procedures (first 10 of 14)");
     ASSERT_NE(title, lines.end());
