@@ -1159,41 +1159,55 @@ void WriteControlInventory(Page& page, const ProjectView& project) {
     } else if (list->empty()) {
         page.Raw("<p class=\"empty\">None.</p>");
     } else {
-        page.Raw(
-                "<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"control-types\" ")
-            .Raw("data-project=\"")
-            .Num(project.index)
-            .Raw("\"><thead><tr>");
-        WriteSortHead(page, "Control type", "As the designer description writes it", false);
-        WriteSortHead(page, "Controls", "Controls of the type on the forms and user controls",
-                      true);
-        page.Raw("</tr></thead><tbody>");
+        // A list like the objects' (a project section prints on one page).
+        page.Raw("<ul class=\"items\">");
         for (const ControlTypeCount& entry : *list) {
-            page.Raw("<tr>");
-            WriteCell(page, TextCell(entry.type), false, "type");
-            WriteCell(page, CountCell(entry.count), true, "count");
-            page.Raw("</tr>");
+            const Shown shown = ShowText(entry.type);
+            page.Raw("<li data-type=\"").Esc(entry.type).Raw("\"");
+            if (*shown.css) page.Raw(" class=\"").Raw(shown.css).Raw("\"");
+            page.Raw(">").Esc(shown.text).Raw(" <span class=\"count\">");
+            page.Raw(Grouped(entry.count)).Raw("</span></li>");
         }
-        page.Raw("</tbody></table></div>");
+        page.Raw("</ul>");
     }
     page.Raw("</div>");
 }
 
 constexpr std::size_t kMostComplexOnPage = 50;
 
+// A procedure of the page's most complex ones, kept while the sections are
+// written (the projects' reports are not).
+struct ComplexProcedure {
+    Procedure procedure;
+    std::string member;
+    std::string project;
+};
+
+// Adds a project's procedures to the page's first ones: by complexity; ties
+// keep project order, then member order and line (as MostComplexProcedures).
+void AddMostComplex(const ProjectReport& report, std::vector<ComplexProcedure>& most,
+                    std::size_t& procedures) {
+    const ProjectReport* const one[] = {&report};
+    const auto ranked = MostComplexProcedures(one, SIZE_MAX);
+    procedures += ranked.size();
+    for (std::size_t i = 0; i < ranked.size() && i < kMostComplexOnPage; ++i)
+        most.push_back({*ranked[i].procedure, ranked[i].member->name, report.path});
+    std::stable_sort(most.begin(), most.end(),
+                     [](const ComplexProcedure& a, const ComplexProcedure& b) {
+                         return a.procedure.complexity > b.procedure.complexity;
+                     });
+    if (most.size() > kMostComplexOnPage) most.resize(kMostComplexOnPage);
+}
+
 // The page's most complex procedures, across every project.
-void WriteMostComplex(Page& page, const std::vector<ProjectView>& projects) {
-    std::vector<const ProjectReport*> reports;
-    for (const ProjectView& project : projects)
-        if (!project.error) reports.push_back(project.data);
-    const auto ranked = MostComplexProcedures(reports, SIZE_MAX);
-    if (ranked.empty()) return;
-    const std::size_t shown = std::min(ranked.size(), kMostComplexOnPage);
+void WriteMostComplex(Page& page, const std::vector<ComplexProcedure>& most,
+                      std::size_t procedures) {
+    if (most.empty()) return;
     page.Raw("<section class=\"procedures\" id=\"procedures\"><h2>Most complex procedures</h2>")
         .Raw("<p class=\"note\">");
-    if (shown < ranked.size())
-        page.Raw("The first ").Num(static_cast<std::int64_t>(shown)).Raw(" of ");
-    page.Raw(Plural(static_cast<std::int64_t>(ranked.size()), "procedure", "procedures"))
+    if (most.size() < procedures)
+        page.Raw("The first ").Num(static_cast<std::int64_t>(most.size())).Raw(" of ");
+    page.Raw(Plural(static_cast<std::int64_t>(procedures), "procedure", "procedures"))
         .Raw(", by complexity, then by member and line.</p>")
         .Raw("<div class=\"table-wrap\"><table class=\"sortable\" data-table=\"procedures\">")
         .Raw("<thead><tr>");
@@ -1207,8 +1221,8 @@ void WriteMostComplex(Page& page, const std::vector<ProjectView>& projects) {
     WriteSortHead(page, "Project", "", false);
     WriteSortHead(page, "Line", "The first line", true);
     page.Raw("</tr></thead><tbody>");
-    for (std::size_t i = 0; i < shown; ++i) {
-        const Procedure& p = *ranked[i].procedure;
+    for (const ComplexProcedure& entry : most) {
+        const Procedure& p = entry.procedure;
         page.Raw("<tr>");
         WriteCell(page, CountCell(p.complexity), true, "complexity");
         WriteCell(page, CountCell(p.max_nesting), true, "max_nesting");
@@ -1216,15 +1230,13 @@ void WriteMostComplex(Page& page, const std::vector<ProjectView>& projects) {
         WriteCell(page, CountCell(p.parameters), true, "parameters");
         WriteCell(page, TextCell(p.name), false, "name");
         WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), false, "kind");
-        WriteCell(page, TextCell(ranked[i].member->name), false, "member");
-        WriteCell(page, TextCell(ranked[i].project->path), false, "project");
+        WriteCell(page, TextCell(entry.member), false, "member");
+        WriteCell(page, TextCell(entry.project), false, "project");
         WriteCell(page, CountCell(p.first_line), true, "first_line");
         page.Raw("</tr>");
     }
     page.Raw("</tbody></table></div></section>");
 }
-
-void WriteProjectSection(Page& page, const ProjectView& project) {
 
 // A project's section: its card, charts, member tables and project file,
 // folded under its heading. On a page of many projects it is closed and
@@ -1652,6 +1664,8 @@ struct HtmlReportPage::State {
     std::vector<ProjectRow> projects;
     std::vector<MemberSummary> members;
     std::vector<ProblemRow> problems;
+    std::vector<ComplexProcedure> most_complex;  // the page's first ones so far
+    std::size_t procedures = 0;                  // of every project so far
 };
 
 HtmlReportPage::HtmlReportPage(PageFacts facts) : state_(std::make_unique<State>()) {
@@ -1679,6 +1693,7 @@ std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
              .comments = member.Count(kCommentsColumn),
              .problems = static_cast<std::int64_t>(CountErrors(*member.data))});
     }
+    AddMostComplex(report, state_->most_complex, state_->procedures);
     Page page;
     page.Raw("\n");
     WriteProjectSection(page, view, many);
@@ -1741,17 +1756,8 @@ std::string HtmlReportPage::Front(const ReportTotals& totals) const {
         WriteMembersTable(page, state_->members, state_->projects);
         WriteProblemsTable(page, state_->problems, state_->projects);
         if (state_->projects.size() > 1) WritePortfolioCharts(page, state_->projects);
+        WriteMostComplex(page, state_->most_complex, state_->procedures);
     }
-    page.Raw("</section>\n");
-    if (projects.size() > 1) WritePortfolio(page, projects);
-    WriteMostComplex(page, projects);
-    for (const ProjectView& project : projects) {
-        page.Raw("\n");
-        WriteProjectSection(page, project);
-    }
-    page.Raw("\n<footer class=\"foot\">Made by larkspan");
-    if (!version.empty()) page.Raw(" ").Esc(version);
-
     page.Raw("<div class=\"projects\" id=\"projects\">");
     return page.Take();
 }

@@ -490,10 +490,11 @@ TEST(HtmlPage, EachProjectShowsItsControlInventory) {
     EXPECT_NE(inventory.find("Control inventory <span class=\"count-pill\">2</span>"),
               std::string::npos)
         << inventory;
-    const std::string table = Between(inventory, "<tbody>", "</tbody>");
-    EXPECT_EQ(CellText(table, "type"), "VB.CommandButton");
-    EXPECT_EQ(CellText(Between(table, "</tr>", "</tr>"), "type"), "VB.Menu");
-    EXPECT_EQ(CellText(table, "count"), "1");
+    EXPECT_NE(inventory.find("<li data-type=\"VB.CommandButton\">VB.CommandButton <span "
+                             "class=\"count\">1</span></li><li data-type=\"VB.Menu\">VB.Menu "
+                             "<span class=\"count\">1</span></li>"),
+              std::string::npos)
+        << inventory;
 }
 
 }  // namespace
