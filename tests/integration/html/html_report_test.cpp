@@ -457,9 +457,11 @@ TEST(HtmlPage, MostComplexProceduresOfThePageFirstFiftyInReportOrder) {
     // Alpha's procedures (worked out from its files): complexity 1 each, so
     // member order decides: the form's, the class's two, the module's.
     const std::string page = Page({kAlpha, kNormal});
+    // A table the page's script sorts; complexity a numeric column.
+    EXPECT_NE(page.find("<table class=\"sortable\" data-table=\"procedures\">"), std::string::npos);
     const std::string table = Between(page, "data-table=\"procedures\">", "</table>");
     ASSERT_FALSE(table.empty());
-    EXPECT_NE(table.find("class=\"num\" data-type=\"number\""), std::string::npos);  // sortable
+    EXPECT_NE(table.find("<th class=\"num\" title=\"1 + the decisions"), std::string::npos);
     std::vector<std::string> rows;
     for (auto at = table.find("<tr>", table.find("<tbody>")); at != std::string::npos;
          at = table.find("<tr>", at + 1))
