@@ -18,12 +18,14 @@
 
 #include "larkspan/keyed_collection.h"
 #include "larkspan/members.h"
+#include "larkspan/project_file_text.h"
 
 namespace larkspan {
 
 class FormCollection {
   public:
-    FormCollection();  // loads the members
+    FormCollection();                                         // loads the members
+    explicit FormCollection(const ProjectFileText& project);  // from the text, reading nothing
     std::int16_t CountForms() const;
     std::shared_ptr<ProjectForm> Item(std::int32_t position) const;
     std::shared_ptr<ProjectForm> Item(std::string_view key) const;
@@ -35,6 +37,7 @@ class FormCollection {
 class ClassCollection {
   public:
     ClassCollection();
+    explicit ClassCollection(const ProjectFileText& project);  // from the text, reading nothing
     std::int16_t CountClasses() const;
     std::shared_ptr<ProjectClass> Item(std::int32_t position) const;
     std::shared_ptr<ProjectClass> Item(std::string_view key) const;
@@ -46,6 +49,7 @@ class ClassCollection {
 class ModuleCollection {
   public:
     ModuleCollection();
+    explicit ModuleCollection(const ProjectFileText& project);  // from the text, reading nothing
     std::int16_t CountModules() const;
     std::shared_ptr<ProjectModule> Item(std::int32_t position) const;
     std::shared_ptr<ProjectModule> Item(std::string_view key) const;
@@ -57,6 +61,7 @@ class ModuleCollection {
 class ControlCollection {
   public:
     ControlCollection();
+    explicit ControlCollection(const ProjectFileText& project);  // from the text, reading nothing
     std::int16_t CountControls() const;
     std::shared_ptr<ProjectControl> Item(std::int32_t position) const;
     std::shared_ptr<ProjectControl> Item(std::string_view key) const;

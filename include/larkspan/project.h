@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "larkspan/project_file_text.h"
 #include "larkspan/project_path.h"
 #include "larkspan/string_array.h"
 
@@ -101,6 +102,10 @@ class ProjectBasics {
 
     // The whole file read by the last successful assignment (bytes as read).
     const std::string& ProjectText() const;
+    // The same text with how it was decoded: what a report makes its lists
+    // and collections from without reading the file again (the methods
+    // above read it at every call).
+    ProjectFileText ProjectFile() const { return {project_text_, project_text_is_utf8_}; }
 
   private:
     void CheckPathSet() const;

@@ -9,6 +9,12 @@ MemoryLines::MemoryLines(std::string_view text, bool decoded) : text_(text), dec
     if (text_.starts_with("\xEF\xBB\xBF")) next_ = 3;
 }
 
+MemoryLines MemoryLines::OfReadText(std::string_view text, bool decoded) {
+    MemoryLines lines(text, decoded);
+    lines.next_ = 0;
+    return lines;
+}
+
 std::string_view MemoryLines::ReadLine() {
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     const auto begin = next_;

@@ -18,6 +18,12 @@ class MemoryLines {
     // platform::TextReader::Decoded()).
     explicit MemoryLines(std::string_view text, bool decoded = false);
 
+    // The lines of a text the file reader returned whole
+    // (platform::TextReader::ReadAll): its byte order mark is gone already,
+    // so bytes that look like one belong to the first line, as they do for
+    // the reader.
+    static MemoryLines OfReadText(std::string_view text, bool decoded);
+
     bool AtEnd() const { return next_ >= text_.size(); }
     std::string_view ReadLine();
     bool Decoded() const { return decoded_; }

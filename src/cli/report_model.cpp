@@ -6,12 +6,15 @@
 #include <span>
 #include <utility>
 
+#include "analysis/memory_lines.h"
 #include "cli/real_path.h"
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "project/lists.h"
 #include "project/setting_table.h"
+#include "project/settings.h"
 
 namespace larkspan::cli {
 namespace {
@@ -26,12 +29,20 @@ Outcome<T> Capture(Reader&& read) {
     }
 }
 
+// The project type from the first line of the text read (the object model
+// reads the file again for it).
+std::string ProjectTypeOf(const ProjectFileText& project) {
+    auto lines = analysis::MemoryLines::OfReadText(project.text, project.decoded);
+    return project::ProjectTypeOfFirstLine(lines.ReadLine());
+}
+
 std::vector<Setting> ReadSettings(const ProjectBasics& basics) {
     std::vector<Setting> settings;
     settings.reserve(project::kSettings.size());
     for (const project::SettingRow& row : project::kSettings) {
         Setting setting{row.key, row.label};
         setting.value = Capture<SettingValue>([&]() -> SettingValue {
+            if (row.text == &ProjectBasics::ProjectType) return ProjectTypeOf(basics.ProjectFile());
             if (row.type == project::SettingType::kText) return (basics.*row.text)();
             return std::int32_t{(basics.*row.number)()};
         });
@@ -54,7 +65,8 @@ struct ListedMembers {
 };
 
 template <class Collection, class Count, class Name>
-ListedMembers ListMembers(const Collection& collection, Count count, Name name) {
+ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name) {
+    const auto collection = std::make_shared<const Collection>(project);
     ListedMembers listed;
     const std::int32_t total = ((*collection).*count)();
     listed.members.reserve(static_cast<std::size_t>(total));
@@ -73,22 +85,23 @@ ListedMembers ListMembers(const Collection& collection, Count count, Name name) 
     return listed;
 }
 
-ListedMembers ListCollection(ProjectBasics& project, MemberKind kind) {
+// The collection of a kind made from the project text read once.
+ListedMembers ListCollection(const ProjectFileText& project, MemberKind kind) {
     switch (kind) {
         case MemberKind::kForm:
-            return ListMembers(project.ProjectForms(), &FormCollection::CountForms,
-                               &ProjectForm::GetFormName);
+            return ListMembers<FormCollection>(project, &FormCollection::CountForms,
+                                               &ProjectForm::GetFormName);
         case MemberKind::kClass:
-            return ListMembers(project.ProjectClasses(), &ClassCollection::CountClasses,
-                               &ProjectClass::GetClassName);
+            return ListMembers<ClassCollection>(project, &ClassCollection::CountClasses,
+                                                &ProjectClass::GetClassName);
         case MemberKind::kModule:
-            return ListMembers(project.ProjectModules(), &ModuleCollection::CountModules,
-                               &ProjectModule::GetModuleName);
+            return ListMembers<ModuleCollection>(project, &ModuleCollection::CountModules,
+                                                 &ProjectModule::GetModuleName);
         case MemberKind::kUserControl:
             break;
     }
-    return ListMembers(project.ProjectControls(), &ControlCollection::CountControls,
-                       &ProjectControl::GetControlName);
+    return ListMembers<ControlCollection>(project, &ControlCollection::CountControls,
+                                          &ProjectControl::GetControlName);
 }
 
 }  // namespace
@@ -104,15 +117,17 @@ ProjectOutline::ProjectOutline(const std::string& path) {
         return;
     }
     report_.settings = ReadSettings(project);
-    report_.objects =
-        Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectObjects()); });
-    report_.references =
-        Capture<std::vector<std::string>>([&] { return ItemsOf(project.GetProjectReferences()); });
+    // Everything below comes from the one read of the project file above.
+    const ProjectFileText text = project.ProjectFile();
+    report_.objects = Capture<std::vector<std::string>>(
+        [&] { return ItemsOf(project::ListProjectObjects(text)); });
+    report_.references = Capture<std::vector<std::string>>(
+        [&] { return ItemsOf(project::ListProjectReferences(text)); });
     for (std::size_t i = 0; i < kMemberKinds.size(); ++i) {
         CollectionReport& collection = report_.collections[i];
         collection.kind = kMemberKinds[i];
         try {
-            ListedMembers listed = ListCollection(project, kMemberKinds[i]);
+            ListedMembers listed = ListCollection(text, kMemberKinds[i]);
             for (std::size_t m = 0; m < listed.scans.size(); ++m)
                 scans_.push_back({i, m, std::move(listed.scans[m]), std::nullopt});
             collection.members = std::move(listed.members);

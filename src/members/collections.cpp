@@ -7,6 +7,9 @@ namespace larkspan {
 FormCollection::FormCollection()
     : items_(members::LoadMembers(members::kFormLines, &ProjectForm::SetFormName)) {}
 
+FormCollection::FormCollection(const ProjectFileText& project)
+    : items_(members::MembersOfText(project, members::kFormLines, &ProjectForm::SetFormName)) {}
+
 std::int16_t FormCollection::CountForms() const {
     return static_cast<std::int16_t>(items_.Count());
 }
@@ -21,6 +24,9 @@ std::shared_ptr<ProjectForm> FormCollection::Item(std::string_view key) const {
 
 ClassCollection::ClassCollection()
     : items_(members::LoadMembers(members::kClassLines, &ProjectClass::SetClassName)) {}
+
+ClassCollection::ClassCollection(const ProjectFileText& project)
+    : items_(members::MembersOfText(project, members::kClassLines, &ProjectClass::SetClassName)) {}
 
 std::int16_t ClassCollection::CountClasses() const {
     return static_cast<std::int16_t>(items_.Count());
@@ -37,6 +43,10 @@ std::shared_ptr<ProjectClass> ClassCollection::Item(std::string_view key) const 
 ModuleCollection::ModuleCollection()
     : items_(members::LoadMembers(members::kModuleLines, &ProjectModule::SetModuleName)) {}
 
+ModuleCollection::ModuleCollection(const ProjectFileText& project)
+    : items_(
+          members::MembersOfText(project, members::kModuleLines, &ProjectModule::SetModuleName)) {}
+
 std::int16_t ModuleCollection::CountModules() const {
     return static_cast<std::int16_t>(items_.Count());
 }
@@ -51,6 +61,10 @@ std::shared_ptr<ProjectModule> ModuleCollection::Item(std::string_view key) cons
 
 ControlCollection::ControlCollection()
     : items_(members::LoadMembers(members::kControlLines, &ProjectControl::SetControlName)) {}
+
+ControlCollection::ControlCollection(const ProjectFileText& project)
+    : items_(members::MembersOfText(project, members::kControlLines,
+                                    &ProjectControl::SetControlName)) {}
 
 std::int16_t ControlCollection::CountControls() const {
     return static_cast<std::int16_t>(items_.Count());

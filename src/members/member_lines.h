@@ -15,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/memory_lines.h"
 #include "larkspan/keyed_collection.h"
+#include "larkspan/project_file_text.h"
 #include "platform/checked.h"
 #include "platform/text_decoding.h"
 #include "platform/text_reader.h"
@@ -60,27 +62,44 @@ std::shared_ptr<Member> AddMember(KeyedCollection<std::shared_ptr<Member>>& item
     return member;
 }
 
+// One member per member line of the rule's kind among the lines (a file
+// reader or lines in memory), in order, under "E1", "E2", ... The running
+// number is 16-bit: the 32768th member line fails with error 6, and nothing
+// is returned on any failure.
+template <class Member, class Lines>
+KeyedCollection<std::shared_ptr<Member>> MembersOfLines(Lines& lines, const MemberLineRule& rule,
+                                                        void (Member::*set_name)(std::string)) {
+    KeyedCollection<std::shared_ptr<Member>> items;
+    std::int16_t last_number = 0;
+    while (!lines.AtEnd()) {
+        std::string_view line = lines.ReadLine();
+        if (!IsMemberLine(line, rule.prefix)) continue;
+        std::int16_t number = platform::Increment16(last_number);
+        AddMember(items, rule, TextAfterEquals(line), lines.Decoded(), MemberKey(number), set_name);
+        last_number = number;
+    }
+    return items;
+}
+
 // Reads the project file named by the thread's CurrentProjectPath once and
-// returns one member per member line of the rule's kind, in file order,
-// under "E1", "E2", ... The running number is 16-bit: the 32768th member
-// line fails with error 6, and nothing is returned on any failure.
+// returns its members of the rule's kind (MembersOfLines).
 template <class Member>
 KeyedCollection<std::shared_ptr<Member>> LoadMembers(const MemberLineRule& rule,
                                                      void (Member::*set_name)(std::string)) {
     const std::string project_path = platform::ThreadCurrentProjectPath();
     platform::TextReader reader(project_path);
-    KeyedCollection<std::shared_ptr<Member>> items;
-    std::int16_t last_number = 0;
-    while (!reader.AtEnd()) {
-        std::string_view line = reader.ReadLine();
-        if (!IsMemberLine(line, rule.prefix)) continue;
-        std::int16_t number = platform::Increment16(last_number);
-        AddMember(items, rule, TextAfterEquals(line), reader.Decoded(), MemberKey(number),
-                  set_name);
-        last_number = number;
-    }
+    auto items = MembersOfLines(reader, rule, set_name);
     reader.Close();
     return items;
+}
+
+// The members of the rule's kind in a project file's text as read before.
+template <class Member>
+KeyedCollection<std::shared_ptr<Member>> MembersOfText(const ProjectFileText& project,
+                                                       const MemberLineRule& rule,
+                                                       void (Member::*set_name)(std::string)) {
+    auto lines = analysis::MemoryLines::OfReadText(project.text, project.decoded);
+    return MembersOfLines(lines, rule, set_name);
 }
 
 }  // namespace larkspan::members

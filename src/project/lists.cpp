@@ -1,5 +1,6 @@
 #include "project/lists.h"
 
+#include "analysis/memory_lines.h"
 #include "platform/text_decoding.h"
 #include "platform/text_reader.h"
 #include "platform/thread_state.h"
@@ -13,17 +14,29 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
+template <class Lines, class Extract>
+StringArray ListOfLines(Lines& lines, std::string_view prefix, Extract extract) {
+    StringArray list;
+    while (!lines.AtEnd()) {
+        std::string_view line = lines.ReadLine();
+        if (!IsListLine(line, prefix)) continue;
+        if (auto item = extract(line)) list.Append(platform::DecodeText(*item, lines.Decoded()));
+    }
+    return list;
+}
+
 template <class Extract>
 StringArray ListLines(std::string_view prefix, Extract extract) {
     const std::string path = platform::ThreadCurrentProjectPath();
     platform::TextReader reader(path);
-    StringArray list;
-    while (!reader.AtEnd()) {
-        std::string_view line = reader.ReadLine();
-        if (!IsListLine(line, prefix)) continue;
-        if (auto item = extract(line)) list.Append(platform::DecodeText(*item, reader.Decoded()));
-    }
-    return list;
+    return ListOfLines(reader, prefix, extract);
+}
+
+template <class Extract>
+StringArray ListTextLines(const ProjectFileText& project, std::string_view prefix,
+                          Extract extract) {
+    auto lines = analysis::MemoryLines::OfReadText(project.text, project.decoded);
+    return ListOfLines(lines, prefix, extract);
 }
 
 }  // namespace
@@ -57,6 +70,14 @@ StringArray ListProjectObjects() {
 
 StringArray ListProjectReferences() {
     return ListLines("Reference", ReferenceItem);
+}
+
+StringArray ListProjectObjects(const ProjectFileText& project) {
+    return ListTextLines(project, "Object", ObjectItem);
+}
+
+StringArray ListProjectReferences(const ProjectFileText& project) {
+    return ListTextLines(project, "Reference", ReferenceItem);
 }
 
 }  // namespace larkspan::project

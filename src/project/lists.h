@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "larkspan/project_file_text.h"
 #include "larkspan/string_array.h"
 
 namespace larkspan::project {
@@ -23,5 +24,9 @@ std::optional<std::string_view> ReferenceItem(std::string_view line);
 // Read the file named by the thread's CurrentProjectPath.
 StringArray ListProjectObjects();
 StringArray ListProjectReferences();
+
+// The same lists from a project file's text read before.
+StringArray ListProjectObjects(const ProjectFileText& project);
+StringArray ListProjectReferences(const ProjectFileText& project);
 
 }  // namespace larkspan::project

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "larkspan/collections.h"
 #include "larkspan/project.h"
 #include "members/current_project.h"
+#include "project/lists.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {
@@ -187,6 +189,63 @@ TEST_F(ProjectCollections, CollectionOutlivesItsProject) {
     project.reset();
     ASSERT_EQ(classes->CountClasses(), 1);
     EXPECT_EQ(classes->Item("E1")->GetClassName(), "clsA.cls");
+}
+
+// What the report takes from the one read of a project file must be what the
+// object model's own reads give, for every way of ending lines and marking
+// the text.
+TEST_F(ProjectCollections, TheTextReadOnceGivesWhatReadingTheFileGives) {
+    const std::string cases[] = {
+        "Type=Exe\r\nForm=a.frm\r\nClass=C; c.cls\r\nModule=M;m.bas\r\nUserControl=u.ctl\r\n",
+        "Type=Exe\nForm=a.frm\nObject={X}#1.0#0; comctl.ocx\nForm=b.frm",  // LF, no last end
+        "Type=Exe\rForm=a.frm\rReference=*\\G{0}#2.0#0#..\\x\\stdole2.tlb#OLE\r",  // lone CR
+        "\xEF\xBB\xBFType=Exe\r\nModule=M; m.bas\r\n",  // a byte order mark
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "Form=a.frm\r\nForm=b.frm\r\n",  // two of them
+        "Type=Exe\r\n  Form=indented.frm\r\n' Form=comment.frm\r\nFormX=odd.frm\r\n"
+        "Object=  ; spaced.ocx \r\n 'Object=x; commented.ocx\r\n",
+        "Form=a.frm\r\r\nClass=c.cls\r\n\r\nUserControl=u.ctl\r\nUserControl=v.ctl",
+    };
+    auto names = [](const auto& collection, auto count, auto name) {
+        std::vector<std::string> all;
+        for (int i = 1; i <= ((*collection).*count)(); ++i)
+            all.push_back(((*collection->Item(i)).*name)());
+        return all;
+    };
+    auto items = [](const StringArray& array) {
+        auto all = array.Items();
+        return std::vector<std::string>(all.begin(), all.end());
+    };
+    for (const std::string& bytes : cases) {
+        ProjectBasics project;
+        project.SetProjectPath(dir_.Write("P.vbp", bytes));
+        const ProjectFileText text = project.ProjectFile();
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(names(std::make_shared<FormCollection>(text), &FormCollection::CountForms,
+                        &ProjectForm::GetFormName),
+                  names(std::make_shared<FormCollection>(), &FormCollection::CountForms,
+                        &ProjectForm::GetFormName));
+        EXPECT_EQ(names(std::make_shared<ClassCollection>(text), &ClassCollection::CountClasses,
+                        &ProjectClass::GetClassName),
+                  names(std::make_shared<ClassCollection>(), &ClassCollection::CountClasses,
+                        &ProjectClass::GetClassName));
+        EXPECT_EQ(names(std::make_shared<ModuleCollection>(text), &ModuleCollection::CountModules,
+                        &ProjectModule::GetModuleName),
+                  names(std::make_shared<ModuleCollection>(), &ModuleCollection::CountModules,
+                        &ProjectModule::GetModuleName));
+        EXPECT_EQ(names(std::make_shared<ControlCollection>(text),
+                        &ControlCollection::CountControls, &ProjectControl::GetControlName),
+                  names(std::make_shared<ControlCollection>(), &ControlCollection::CountControls,
+                        &ProjectControl::GetControlName));
+        EXPECT_EQ(items(project::ListProjectObjects(text)), items(project.GetProjectObjects()));
+        EXPECT_EQ(items(project::ListProjectReferences(text)),
+                  items(project.GetProjectReferences()));
+    }
+    // The cases are no empty comparisons: the first gives one of each kind.
+    ProjectBasics first;
+    first.SetProjectPath(dir_.Write("P.vbp", cases[0]));
+    EXPECT_EQ(FormCollection(first.ProjectFile()).CountForms(), 1);
+    EXPECT_EQ(ControlCollection(first.ProjectFile()).CountControls(), 1);
 }
 
 }  // namespace
