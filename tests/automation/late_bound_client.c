@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 /* ---- The automation layouts, as a C client declares them ------------------ */
@@ -421,6 +422,7 @@ typedef struct answer {
     long number;
     const char* text;
     const char* list[4]; /* items of a string array, NULL-terminated */
+    char value[128];     /* a member's answer as the fixture's expected.txt gives it */
 } answer;
 
 static void check_answer(const call* c, const answer* a) {
@@ -467,24 +469,16 @@ static void check_answers(IDispatch* object, const answer* answers, size_t count
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 #define GET DISPATCH_PROPERTYGET
 #define METHOD DISPATCH_METHOD
-#define TEXT(name, dispid, kind, text)          \
-    {                                           \
-        name, dispid, kind, VT_BSTR, 0, text, { \
-            NULL                                \
-        }                                       \
-    }
-#define INT(name, dispid, kind, n)            \
-    {                                         \
-        name, dispid, kind, VT_I2, n, NULL, { \
-            NULL                              \
-        }                                     \
-    }
-#define LNG(name, dispid, kind, n)            \
-    {                                         \
-        name, dispid, kind, VT_I4, n, NULL, { \
-            NULL                              \
-        }                                     \
-    }
+#define TEXT(name, dispid, kind, text) \
+    { name, dispid, kind, VT_BSTR, 0, text, {NULL}, "" }
+#define INT(name, dispid, kind, n) \
+    { name, dispid, kind, VT_I2, n, NULL, {NULL}, "" }
+#define LNG(name, dispid, kind, n) \
+    { name, dispid, kind, VT_I4, n, NULL, {NULL}, "" }
+
+/* A member's answer read from the fixture's expected.txt. */
+#define ASK(name, dispid, kind, vt) \
+    { name, dispid, kind, vt, 0, NULL, {NULL}, "" }
 
 static const answer kNormalSettings[] = {
     TEXT("ProjectType", 0x68030016, GET, "Standard Exe"),
@@ -510,114 +504,217 @@ static const answer kNormalSettings[] = {
     INT("GetMaxNumberOfThreads", 0x68030002, GET, 1),
     INT("GetThreadPerObject", 0x68030001, GET, 0),
     INT("GetThreadingModel", 0x68030000, GET, -1),
-    {"Refresh", 0x60030019, METHOD, VT_EMPTY, 0, NULL, {NULL}},
+    {"Refresh", 0x60030019, METHOD, VT_EMPTY, 0, NULL, {NULL}, ""},
     {"GetProjectObjects",
      0x6003001A,
      METHOD,
      VT_ARRAY | VT_BSTR,
      0,
      NULL,
-     {" MSCOMCTL.OCX", " COMDLG32.OCX", NULL}},
+     {" MSCOMCTL.OCX", " COMDLG32.OCX", NULL},
+     ""},
     {"GetProjectReferences",
      0x6003001B,
      METHOD,
      VT_ARRAY | VT_BSTR,
      0,
      NULL,
-     {"stdole2.tlb", NULL}},
+     {"stdole2.tlb", NULL},
+     ""},
 };
 
-static const answer kFrmMain[] = {
+static answer kFrmMain[] = {
     TEXT("GetFormName", 0x40030000, GET, "Forms\\frmMain.frm"),
-    LNG("GetTotalLinesInForm", 0x60030000, METHOD, 23),
-    LNG("GetCommentedLines", 0x60030001, METHOD, 2),
-    LNG("GetBlankLines", 0x60030002, METHOD, 5),
-    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 5),
-    TEXT("GetVBFformName", 0x60030004, METHOD, "frmMain"),
-    INT("GetTotalControls", 0x60030005, METHOD, 9),
-    INT("GetTotalMenusUsed", 0x60030006, METHOD, 3),
-    INT("GetTotalFunctions", 0x60030007, METHOD, 1),
-    INT("GetPrivateFunctions", 0x60030008, METHOD, 3),
-    {"GetObjectsOfForm",
-     0x60030009,
-     METHOD,
-     VT_ARRAY | VT_BSTR,
-     0,
-     NULL,
-     {"MSCOMCTL.OCX", "COMDLG32.OCX", NULL}},
-    LNG("GetTotalEnumDeclarations", 0x6003000A, METHOD, 0),
-    LNG("GetTotalTypesDeclarations", 0x6003000B, METHOD, 0),
-    LNG("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
-    LNG("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 1),
+    ASK("GetTotalLinesInForm", 0x60030000, METHOD, VT_I4),
+    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
+    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
+    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
+    ASK("GetVBFformName", 0x60030004, METHOD, VT_BSTR),
+    ASK("GetTotalControls", 0x60030005, METHOD, VT_I2),
+    ASK("GetTotalMenusUsed", 0x60030006, METHOD, VT_I2),
+    ASK("GetTotalFunctions", 0x60030007, METHOD, VT_I2),
+    ASK("GetPrivateFunctions", 0x60030008, METHOD, VT_I2),
+    ASK("GetObjectsOfForm", 0x60030009, METHOD, VT_ARRAY | VT_BSTR),
+    ASK("GetTotalEnumDeclarations", 0x6003000A, METHOD, VT_I4),
+    ASK("GetTotalTypesDeclarations", 0x6003000B, METHOD, VT_I4),
+    ASK("GetTotalSubDeclared", 0x6003000C, METHOD, VT_I4),
+    ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I4),
 };
 
-static const answer kFrmAbout[] = {
+static answer kFrmAbout[] = {
     TEXT("GetFormName", 0x40030000, GET, "Forms\\frmAbout.frm"),
-    LNG("GetTotalLinesInForm", 0x60030000, METHOD, 5),
-    LNG("GetCommentedLines", 0x60030001, METHOD, 0),
-    LNG("GetBlankLines", 0x60030002, METHOD, 1),
-    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 0),
-    TEXT("GetVBFformName", 0x60030004, METHOD, "frmAbout"),
-    INT("GetTotalControls", 0x60030005, METHOD, 2),
-    INT("GetTotalMenusUsed", 0x60030006, METHOD, 0),
-    INT("GetTotalFunctions", 0x60030007, METHOD, 0),
-    INT("GetPrivateFunctions", 0x60030008, METHOD, 1),
-    {"GetObjectsOfForm", 0x60030009, METHOD, VT_ARRAY | VT_BSTR, 0, NULL, {NULL}},
-    LNG("GetTotalEnumDeclarations", 0x6003000A, METHOD, 0),
-    LNG("GetTotalTypesDeclarations", 0x6003000B, METHOD, 0),
-    LNG("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
-    LNG("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 0),
+    ASK("GetTotalLinesInForm", 0x60030000, METHOD, VT_I4),
+    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
+    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
+    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
+    ASK("GetVBFformName", 0x60030004, METHOD, VT_BSTR),
+    ASK("GetTotalControls", 0x60030005, METHOD, VT_I2),
+    ASK("GetTotalMenusUsed", 0x60030006, METHOD, VT_I2),
+    ASK("GetTotalFunctions", 0x60030007, METHOD, VT_I2),
+    ASK("GetPrivateFunctions", 0x60030008, METHOD, VT_I2),
+    ASK("GetObjectsOfForm", 0x60030009, METHOD, VT_ARRAY | VT_BSTR),
+    ASK("GetTotalEnumDeclarations", 0x6003000A, METHOD, VT_I4),
+    ASK("GetTotalTypesDeclarations", 0x6003000B, METHOD, VT_I4),
+    ASK("GetTotalSubDeclared", 0x6003000C, METHOD, VT_I4),
+    ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I4),
 };
 
-static const answer kClsOrder[] = {
+static answer kClsOrder[] = {
     TEXT("GetClassName", 0x40030000, GET, "Classes\\clsOrder.cls"),
-    LNG("GetTotalLinesInClass", 0x60030000, METHOD, 59),
-    LNG("GetCommentedLines", 0x60030001, METHOD, 1),
-    LNG("GetBlankLines", 0x60030002, METHOD, 13),
-    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 6),
-    TEXT("GetVBClassName", 0x60030004, METHOD, "clsOrder"),
-    INT("GetTotalFunctions", 0x60030005, METHOD, 2),
-    INT("GetPrivateFunctions", 0x60030006, METHOD, 3),
-    INT("TotalGetProperties", 0x60030007, METHOD, 2),
-    INT("TotalLetProperties", 0x60030008, METHOD, 2),
-    INT("GetTotalEnumDeclarations", 0x60030009, METHOD, 1),
-    INT("GetTotalTypesDeclarations", 0x6003000A, METHOD, 1),
-    INT("GetTotalEventsDefined", 0x6003000B, METHOD, 2),
-    INT("GetTotalSubDeclared", 0x6003000C, METHOD, 1),
-    INT("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 1),
+    ASK("GetTotalLinesInClass", 0x60030000, METHOD, VT_I4),
+    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
+    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
+    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
+    ASK("GetVBClassName", 0x60030004, METHOD, VT_BSTR),
+    ASK("GetTotalFunctions", 0x60030005, METHOD, VT_I2),
+    ASK("GetPrivateFunctions", 0x60030006, METHOD, VT_I2),
+    ASK("TotalGetProperties", 0x60030007, METHOD, VT_I2),
+    ASK("TotalLetProperties", 0x60030008, METHOD, VT_I2),
+    ASK("GetTotalEnumDeclarations", 0x60030009, METHOD, VT_I2),
+    ASK("GetTotalTypesDeclarations", 0x6003000A, METHOD, VT_I2),
+    ASK("GetTotalEventsDefined", 0x6003000B, METHOD, VT_I2),
+    ASK("GetTotalSubDeclared", 0x6003000C, METHOD, VT_I2),
+    ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I2),
 };
 
-static const answer kModMain[] = {
+static answer kModMain[] = {
     TEXT("GetModuleName", 0x40030000, GET, "Modules\\modMain.bas"),
-    LNG("GetTotalLinesInModule", 0x60030000, METHOD, 34),
-    LNG("GetCommentedLines", 0x60030001, METHOD, 2),
-    LNG("GetBlankLines", 0x60030002, METHOD, 7),
-    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 6),
-    TEXT("GetVBModuleName", 0x60030004, METHOD, "modMain"),
-    INT("GetTotalFunctions", 0x60030005, METHOD, 3),
-    INT("GetPrivateFunctions", 0x60030006, METHOD, 1),
-    INT("GetTotalEnumDeclarations", 0x60030007, METHOD, 1),
-    INT("GetTotalSubDeclared", 0x60030008, METHOD, 1),
-    INT("GetTotalFunctionsDeclared", 0x60030009, METHOD, 1),
+    ASK("GetTotalLinesInModule", 0x60030000, METHOD, VT_I4),
+    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
+    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
+    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
+    ASK("GetVBModuleName", 0x60030004, METHOD, VT_BSTR),
+    ASK("GetTotalFunctions", 0x60030005, METHOD, VT_I2),
+    ASK("GetPrivateFunctions", 0x60030006, METHOD, VT_I2),
+    ASK("GetTotalEnumDeclarations", 0x60030007, METHOD, VT_I2),
+    ASK("GetTotalSubDeclared", 0x60030008, METHOD, VT_I2),
+    ASK("GetTotalFunctionsDeclared", 0x60030009, METHOD, VT_I2),
 };
 
-static const answer kCtlDial[] = {
+static answer kCtlDial[] = {
     TEXT("GetControlName", 0x40030000, GET, "Controls\\ctlDial.ctl"),
-    LNG("GetTotalLinesInControl", 0x60030000, METHOD, 19),
-    LNG("GetCommentedLines", 0x60030001, METHOD, 0),
-    LNG("GetBlankLines", 0x60030002, METHOD, 5),
-    LNG("GetTotalVariableDeclarations", 0x60030003, METHOD, 1),
-    TEXT("GetVBControlName", 0x60030004, METHOD, "ctlDial"),
-    INT("GetTotalFunctions", 0x60030005, METHOD, 0),
-    INT("GetPrivateFunctions", 0x60030006, METHOD, 1),
-    INT("TotalGetProperties", 0x60030007, METHOD, 1),
-    INT("TotalLetProperties", 0x60030008, METHOD, 1),
-    INT("GetTotalEnumDeclarations", 0x60030009, METHOD, 0),
-    INT("GetTotalTypesDeclarations", 0x6003000A, METHOD, 0),
-    INT("GetTotalEventsDefined", 0x6003000B, METHOD, 1),
-    INT("GetTotalSubDeclared", 0x6003000C, METHOD, 0),
-    INT("GetTotalFunctionsDeclared", 0x6003000D, METHOD, 0),
+    ASK("GetTotalLinesInControl", 0x60030000, METHOD, VT_I4),
+    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
+    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
+    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
+    ASK("GetVBControlName", 0x60030004, METHOD, VT_BSTR),
+    ASK("GetTotalFunctions", 0x60030005, METHOD, VT_I2),
+    ASK("GetPrivateFunctions", 0x60030006, METHOD, VT_I2),
+    ASK("TotalGetProperties", 0x60030007, METHOD, VT_I2),
+    ASK("TotalLetProperties", 0x60030008, METHOD, VT_I2),
+    ASK("GetTotalEnumDeclarations", 0x60030009, METHOD, VT_I2),
+    ASK("GetTotalTypesDeclarations", 0x6003000A, METHOD, VT_I2),
+    ASK("GetTotalEventsDefined", 0x6003000B, METHOD, VT_I2),
+    ASK("GetTotalSubDeclared", 0x6003000C, METHOD, VT_I2),
+    ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I2),
 };
+
+/* ---- The members' answers, from the fixture's expected.txt ---------------------- */
+
+/* The key of expected.txt each member method answers. */
+static const struct {
+    const char* method;
+    const char* key;
+} kMethodKeys[] = {
+    {"GetTotalLinesInForm", "total_lines"},
+    {"GetTotalLinesInClass", "total_lines"},
+    {"GetTotalLinesInModule", "total_lines"},
+    {"GetTotalLinesInControl", "total_lines"},
+    {"GetCommentedLines", "comment_lines"},
+    {"GetBlankLines", "blank_lines"},
+    {"GetTotalVariableDeclarations", "variables"},
+    {"GetVBFformName", "declared_name"},
+    {"GetVBClassName", "declared_name"},
+    {"GetVBModuleName", "declared_name"},
+    {"GetVBControlName", "declared_name"},
+    {"GetTotalControls", "controls"},
+    {"GetTotalMenusUsed", "menus"},
+    {"GetTotalFunctions", "public_procedures"},
+    {"GetPrivateFunctions", "private_procedures"},
+    {"TotalGetProperties", "property_gets"},
+    {"TotalLetProperties", "property_lets"},
+    {"GetObjectsOfForm", "components"},
+    {"GetTotalEnumDeclarations", "enums"},
+    {"GetTotalTypesDeclarations", "types"},
+    {"GetTotalEventsDefined", "events"},
+    {"GetTotalSubDeclared", "declared_subs"},
+    {"GetTotalFunctionsDeclared", "declared_functions"},
+};
+
+/* Copies the value of `key` in the block "[kind member]" of the file to
+ * out; 0 when the file, the block or the key is not there. */
+static int expected_value(const char* path, const char* member, const char* key, char* out,
+                          size_t size) {
+    FILE* file = fopen(path, "r");
+    if (file == NULL) return 0;
+    char line[512];
+    int in_block = 0, found = 0;
+    size_t key_length = strlen(key), member_length = strlen(member);
+    while (!found && fgets(line, sizeof line, file) != NULL) {
+        line[strcspn(line, "\r\n")] = '\0';
+        size_t length = strlen(line);
+        if (line[0] == '[') {
+            const char* name = strchr(line, ' ');
+            in_block = name != NULL && line[length - 1] == ']' &&
+                       (size_t)(line + length - 1 - (name + 1)) == member_length &&
+                       strncmp(name + 1, member, member_length) == 0;
+        } else if (in_block && strncmp(line, key, key_length) == 0 && line[key_length] == '=') {
+            found = snprintf(out, size, "%s", line + key_length + 1) < (int)size;
+        }
+    }
+    fclose(file);
+    return found;
+}
+
+/* Fills the answers after the first (the name property, which names the
+ * member's block) from the file; a value it cannot find or read fails. */
+static void fill_answers(const char* path, answer* answers, size_t count) {
+    const char* member = answers[0].text;
+    for (size_t i = 1; i < count; ++i) {
+        answer* a = &answers[i];
+        scope = a->name;
+        const char* key = NULL;
+        for (size_t k = 0; k < sizeof kMethodKeys / sizeof kMethodKeys[0]; ++k)
+            if (strcmp(kMethodKeys[k].method, a->name) == 0) key = kMethodKeys[k].key;
+        CHECK(key != NULL);
+        int found = key != NULL && expected_value(path, member, key, a->value, sizeof a->value);
+        CHECK(found);
+        if (!found) continue;
+        /* These members hold no error: "error N" is not a value here. */
+        CHECK(strncmp(a->value, "error ", 6) != 0);
+        a->text = a->value;
+        a->list[0] = NULL;
+        if (a->vt == VT_I2 || a->vt == VT_I4) {
+            char* end = NULL;
+            a->number = strtol(a->value, &end, 10);
+            CHECK(end != a->value && *end == '\0');
+        } else if (a->vt == (VT_ARRAY | VT_BSTR)) {
+            /* Items separated by "|", in place; at most three. */
+            size_t n = 0;
+            char* item = a->value;
+            while (*item != '\0' && n < 3) {
+                a->list[n++] = item;
+                char* bar = strchr(item, '|');
+                if (bar == NULL) break;
+                *bar = '\0';
+                item = bar + 1;
+            }
+            CHECK(strchr(item, '|') == NULL);
+            a->list[n] = NULL;
+        }
+    }
+    scope = "";
+}
+
+static void fill_normal_answers(const char* fixtures) {
+    char path[1024];
+    join(path, sizeof path, fixtures, "normal/expected.txt");
+    fill_answers(path, kFrmMain, COUNT(kFrmMain));
+    fill_answers(path, kFrmAbout, COUNT(kFrmAbout));
+    fill_answers(path, kClsOrder, COUNT(kClsOrder));
+    fill_answers(path, kModMain, COUNT(kModMain));
+    fill_answers(path, kCtlDial, COUNT(kCtlDial));
+}
 
 static const char* const kProgIds[] = {
     "Larkspan.ProjectBasics",   "Larkspan.ProjectForm",       "Larkspan.FormCollection",
@@ -626,6 +723,7 @@ static const char* const kProgIds[] = {
 };
 
 static IDispatch* open_project(const char* fixtures, const char* file) {
+    fill_normal_answers(fixtures);
     char path[1024];
     join(path, sizeof path, fixtures, file);
     IDispatch* project = create("Larkspan.ProjectBasics");

@@ -1,6 +1,7 @@
 // Every metric of every fixture member, asked through the member objects,
-// against values counted by hand (tests/fixtures/README.md shows the same
-// table with notes on how the counts come about).
+// against the values counted by hand in each fixture's expected.txt (the
+// other suites read the same files; tests/fixtures/README.md tells how the
+// counts come about).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,175 +9,51 @@
 
 #include "members/current_project.h"
 #include "members/member_answers.h"
+#include "support/expected_values.h"
 
 namespace larkspan {
 namespace {
 
 using testing::AnswersOfProject;
-using testing::Count;
 using testing::CurrentProjectScope;
 using testing::ExpectSameMetrics;
-using Name = Outcome<std::string>;
-using Components = Outcome<StringArray>;
+using testing::ReadExpectedValues;
 
-Error Err(int number) {
-    return PlatformError(number);
+// Each fixture project and the folder of its expected.txt.
+constexpr const char* kProjects[] = {"normal/Normal.vbp", "paths/Paths.vbp", "edge/Edge.vbp",
+                                     "nomembers/NoMembers.vbp"};
+
+std::string Fixture(const std::string& relative) {
+    return std::string(LARKSPAN_FIXTURES) + "/" + relative;
 }
 
-StringArray Objects(std::initializer_list<const char*> items) {
-    StringArray array;
-    for (const char* item : items) array.Append(item);
-    return array;
+std::string ExpectedFile(const std::string& project) {
+    return Fixture(project.substr(0, project.find('/')) + "/expected.txt");
 }
-
-MemberMetrics Form(Name name, Count total, Count comments, Count blanks, Count variables, Count pub,
-                   Count priv, Count enums, Count types, Count dsubs, Count dfunctions,
-                   Count controls, Count menus, Components components) {
-    MemberMetrics m;
-    m.kind = MemberKind::kForm;
-    m.declared_name = std::move(name);
-    m.total_lines = total;
-    m.comment_lines = comments;
-    m.blank_lines = blanks;
-    m.variables = variables;
-    m.public_procedures = pub;
-    m.private_procedures = priv;
-    m.enums = enums;
-    m.types = types;
-    m.declared_subs = dsubs;
-    m.declared_functions = dfunctions;
-    m.controls = controls;
-    m.menus = menus;
-    m.components = std::move(components);
-    return m;
-}
-
-MemberMetrics ClassLike(MemberKind kind, Name name, Count total, Count comments, Count blanks,
-                        Count variables, Count pub, Count priv, Count gets, Count lets, Count enums,
-                        Count types, Count events, Count dsubs, Count dfunctions) {
-    MemberMetrics m;
-    m.kind = kind;
-    m.declared_name = std::move(name);
-    m.total_lines = total;
-    m.comment_lines = comments;
-    m.blank_lines = blanks;
-    m.variables = variables;
-    m.public_procedures = pub;
-    m.private_procedures = priv;
-    m.property_gets = gets;
-    m.property_lets = lets;
-    m.enums = enums;
-    m.types = types;
-    m.events = events;
-    m.declared_subs = dsubs;
-    m.declared_functions = dfunctions;
-    return m;
-}
-
-template <class... Counts>
-MemberMetrics Class(Name name, Counts... counts) {
-    return ClassLike(MemberKind::kClass, std::move(name), counts...);
-}
-
-template <class... Counts>
-MemberMetrics Control(Name name, Counts... counts) {
-    return ClassLike(MemberKind::kUserControl, std::move(name), counts...);
-}
-
-MemberMetrics Module(Name name, Count total, Count comments, Count blanks, Count variables,
-                     Count pub, Count priv, Count enums, Count dsubs, Count dfunctions) {
-    MemberMetrics m;
-    m.kind = MemberKind::kModule;
-    m.declared_name = std::move(name);
-    m.total_lines = total;
-    m.comment_lines = comments;
-    m.blank_lines = blanks;
-    m.variables = variables;
-    m.public_procedures = pub;
-    m.private_procedures = priv;
-    m.enums = enums;
-    m.declared_subs = dsubs;
-    m.declared_functions = dfunctions;
-    return m;
-}
-
-struct ProjectCase {
-    const char* project;                 // below the fixtures folder
-    std::vector<MemberMetrics> members;  // forms, classes, modules, user controls
-};
 
 TEST(FixtureValues, EveryMetricOfEveryFixtureMember) {
-    const auto missing = Err(kFileNotFound);
-    const auto past_end = Err(kInputPastEndOfFile);
-    const ProjectCase cases[] = {
-        {"normal/Normal.vbp",
-         {
-             //   name        total com blank vars pub priv enum type dsub dfunc ctrl menu
-             Form("frmMain", 23, 2, 5, 5, 1, 3, 0, 0, 0, 1, 9, 3,
-                  Objects({"MSCOMCTL.OCX", "COMDLG32.OCX"})),
-             Form("frmAbout", 5, 0, 1, 0, 0, 1, 0, 0, 0, 0, 2, 0, Objects({})),
-             //    name        total com blank vars pub priv get let enum type event dsub dfunc
-             Class("clsOrder", 59, 1, 13, 6, 2, 3, 2, 2, 1, 1, 2, 1, 1),
-             //     name       total com blank vars pub priv enum dsub dfunc
-             Module("modMain", 34, 2, 7, 6, 3, 1, 1, 1, 1),
-             Control("ctlDial", 19, 0, 5, 1, 0, 1, 1, 1, 0, 0, 1, 0, 0),
-         }},
-        {"paths/Paths.vbp",
-         {
-             Form("frmLookup", 5, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, Objects({})),
-             Form(missing, missing, missing, missing, missing, missing, missing, missing, missing,
-                  missing, missing, missing, missing, missing),
-             Class("clsCache", 6, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0),
-             Module("modShared", 7, 0, 1, 0, 1, 0, 0, 0, 0),
-             Control("ctlBadge", 3, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-         }},
-        {"edge/Edge.vbp",
-         {
-             Form("frmNoEnd", past_end, past_end, past_end, past_end, 1, 0, 0, 0, 0, 0, 1, 1,
-                  Objects({})),
-             Form(past_end, past_end, past_end, past_end, past_end, 0, 0, 0, 0, 0, 0, -1, 0,
-                  Objects({})),
-             Form("mdiMain", 4, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, Objects({"MSCOMCTL.OCX"})),
-             Class("clsQuoted", 10, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0),
-             Class("clsBare", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
-             Module("modOnly", past_end, past_end, past_end, past_end, 0, 0, 0, 0, 0),
-             Control("Not Found", 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0),
-         }},
-        {"nomembers/NoMembers.vbp", {}},
-    };
     CurrentProjectScope restore(platform::ThreadCurrentProjectPath());
-    for (const auto& c : cases) {
+    for (const std::string project_file : kProjects) {
+        const auto expected = ReadExpectedValues(ExpectedFile(project_file));
         ProjectBasics project;
-        project.SetProjectPath(std::string(LARKSPAN_FIXTURES) + "/" + c.project);
+        project.SetProjectPath(Fixture(project_file));
         auto answers = AnswersOfProject(project);
-        ASSERT_EQ(answers.size(), c.members.size()) << c.project;
+        ASSERT_EQ(answers.size(), expected.size()) << project_file;
         for (std::size_t i = 0; i < answers.size(); ++i) {
-            ExpectSameMetrics(c.members[i], answers[i].separate,
-                              std::string(c.project) + ": " + answers[i].label);
+            ExpectSameMetrics(expected[i].metrics, answers[i].separate,
+                              project_file + ": " + answers[i].label);
         }
     }
 }
 
 TEST(FixtureValues, NamePropertiesAsTheProjectFilesWriteThem) {
-    struct Case {
-        const char* project;
-        std::vector<std::string> names;  // forms, classes, modules, user controls
-    };
-    const Case cases[] = {
-        {"normal/Normal.vbp",
-         {"Forms\\frmMain.frm", "Forms\\frmAbout.frm", "Classes\\clsOrder.cls",
-          "Modules\\modMain.bas", "Controls\\ctlDial.ctl"}},
-        {"paths/Paths.vbp",
-         {"SRC\\forms\\FRMLOOKUP.FRM", "Forms\\frmGone.frm", "Classes\\ClsCache.CLS",
-          "..\\shared\\modShared.bas", "..\\Shared\\CTLBADGE.ctl"}},
-        {"edge/Edge.vbp",
-         {"frmNoEnd.frm", "frmEmpty.frm", "frmMdi.frm", "clsQuoted.cls", "clsBare.cls",
-          "modOnly.bas", "ctlNoName.ctl"}},
-    };
     CurrentProjectScope restore(platform::ThreadCurrentProjectPath());
-    for (const auto& c : cases) {
+    for (const std::string project_file : kProjects) {
+        std::vector<std::string> expected;  // forms, classes, modules, user controls
+        for (const auto& member : ReadExpectedValues(ExpectedFile(project_file)))
+            expected.push_back(member.name_property);
         ProjectBasics project;
-        project.SetProjectPath(std::string(LARKSPAN_FIXTURES) + "/" + c.project);
+        project.SetProjectPath(Fixture(project_file));
         std::vector<std::string> names;
         auto forms = project.ProjectForms();
         for (int k = 1; k <= forms->CountForms(); ++k)
@@ -190,7 +67,7 @@ TEST(FixtureValues, NamePropertiesAsTheProjectFilesWriteThem) {
         auto controls = project.ProjectControls();
         for (int k = 1; k <= controls->CountControls(); ++k)
             names.push_back(controls->Item(k)->GetControlName());
-        EXPECT_EQ(names, c.names) << c.project;
+        EXPECT_EQ(names, expected) << project_file;
     }
 }
 

@@ -1,0 +1,180 @@
+// The hand-counted answers of a fixture project, read from the
+// expected.txt beside it: the one file every suite (C++, the C automation
+// client, the Windows scripts) reads, so a count is typed in one place.
+//
+//   for (const auto& m : ReadExpectedValues(fixtures + "/normal/expected.txt"))
+//       ExpectSameMetrics(m.metrics, scanned, m.name_property);
+//
+// A block "[kind name-property]" opens each member; "key=value" lines give
+// its metrics by their report keys; "error N" is the error a metric raises;
+// list items are separated by "|". A key the kind does not have, a key it
+// has but the block leaves out, or any other line is an error, so a typo
+// cannot leave a metric unchecked.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "larkspan/error.h"
+#include "larkspan/metrics.h"
+#include "larkspan/string_array.h"
+
+namespace larkspan::testing {
+
+struct ExpectedMember {
+    MemberKind kind = MemberKind::kForm;
+    std::string name_property;  // as the project file writes it
+    MemberMetrics metrics;
+};
+
+namespace expected_detail {
+
+inline unsigned Bit(MemberKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+inline constexpr unsigned kAll = 0xFu;
+inline const unsigned kForms = Bit(MemberKind::kForm);
+inline const unsigned kClassLike = Bit(MemberKind::kClass) | Bit(MemberKind::kUserControl);
+
+inline std::int32_t Number(const std::string& text, const std::string& where) {
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size()) throw std::runtime_error(where + ": not a number");
+    return value;
+}
+
+// The value of a line, or the error it names.
+template <class T, class Parse>
+Outcome<T> Value(const std::string& text, const std::string& where, Parse parse) {
+    if (text.rfind("error ", 0) == 0) return PlatformError(Number(text.substr(6), where));
+    return parse(text);
+}
+
+inline Outcome<std::int32_t> CountValue(const std::string& text, const std::string& where) {
+    return Value<std::int32_t>(text, where, [&](const std::string& t) { return Number(t, where); });
+}
+
+inline Outcome<StringArray> ListValue(const std::string& text, const std::string& where) {
+    return Value<StringArray>(text, where, [](const std::string& t) {
+        StringArray items;
+        for (std::size_t start = 0; !t.empty() && start <= t.size();) {
+            auto bar = t.find('|', start);
+            if (bar == std::string::npos) bar = t.size();
+            items.Append(t.substr(start, bar - start));
+            start = bar + 1;
+        }
+        return items;
+    });
+}
+
+struct Key {
+    const char* name;
+    unsigned kinds;
+    std::function<void(MemberMetrics&, const std::string&, const std::string&)> set;
+};
+
+template <class Field>
+Key CountKey(const char* name, unsigned kinds, Field MemberMetrics::*field) {
+    return {name, kinds, [field](MemberMetrics& m, const std::string& v, const std::string& w) {
+                m.*field = CountValue(v, w);
+            }};
+}
+
+inline const std::vector<Key>& Keys() {
+    static const std::vector<Key> keys = {
+        {"declared_name", kAll,
+         [](MemberMetrics& m, const std::string& v, const std::string& w) {
+             m.declared_name = Value<std::string>(v, w, [](const std::string& t) { return t; });
+         }},
+        CountKey("total_lines", kAll, &MemberMetrics::total_lines),
+        CountKey("comment_lines", kAll, &MemberMetrics::comment_lines),
+        CountKey("blank_lines", kAll, &MemberMetrics::blank_lines),
+        CountKey("variables", kAll, &MemberMetrics::variables),
+        CountKey("public_procedures", kAll, &MemberMetrics::public_procedures),
+        CountKey("private_procedures", kAll, &MemberMetrics::private_procedures),
+        CountKey("property_gets", kClassLike, &MemberMetrics::property_gets),
+        CountKey("property_lets", kClassLike, &MemberMetrics::property_lets),
+        CountKey("enums", kAll, &MemberMetrics::enums),
+        CountKey("types", kAll & ~Bit(MemberKind::kModule), &MemberMetrics::types),
+        CountKey("events", kClassLike, &MemberMetrics::events),
+        CountKey("declared_subs", kAll, &MemberMetrics::declared_subs),
+        CountKey("declared_functions", kAll, &MemberMetrics::declared_functions),
+        CountKey("controls", kForms, &MemberMetrics::controls),
+        CountKey("menus", kForms, &MemberMetrics::menus),
+        {"components", kForms,
+         [](MemberMetrics& m, const std::string& v, const std::string& w) {
+             m.components = ListValue(v, w);
+         }},
+    };
+    return keys;
+}
+
+inline MemberKind KindNamed(const std::string& name, const std::string& where) {
+    if (name == "form") return MemberKind::kForm;
+    if (name == "class") return MemberKind::kClass;
+    if (name == "module") return MemberKind::kModule;
+    if (name == "user_control") return MemberKind::kUserControl;
+    throw std::runtime_error(where + ": no member kind \"" + name + "\"");
+}
+
+inline void CheckComplete(const ExpectedMember& member, const std::set<std::string>& seen,
+                          const std::string& where) {
+    for (const Key& key : Keys())
+        if ((key.kinds & Bit(member.kind)) && !seen.count(key.name))
+            throw std::runtime_error(where + ": " + member.name_property + " has no " + key.name);
+}
+
+}  // namespace expected_detail
+
+// Every member of the file, in its order; throws std::runtime_error naming
+// the line at anything it cannot read.
+inline std::vector<ExpectedMember> ReadExpectedValues(const std::string& path) {
+    using namespace expected_detail;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<ExpectedMember> members;
+    std::set<std::string> seen;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            if (!members.empty()) CheckComplete(members.back(), seen, where);
+            auto space = line.find(' ');
+            if (space == std::string::npos) throw std::runtime_error(where + ": no name");
+            ExpectedMember member;
+            member.kind = KindNamed(line.substr(1, space - 1), where);
+            member.name_property = line.substr(space + 1, line.size() - space - 2);
+            member.metrics.kind = member.kind;
+            members.push_back(std::move(member));
+            seen.clear();
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string::npos || members.empty())
+            throw std::runtime_error(where + ": not a member or a key=value line");
+        const std::string key = line.substr(0, equals);
+        const Key* found = nullptr;
+        for (const Key& k : Keys())
+            if (key == k.name) found = &k;
+        if (!found || !(found->kinds & Bit(members.back().kind)))
+            throw std::runtime_error(where + ": no metric \"" + key + "\" for this kind");
+        if (!seen.insert(key).second) throw std::runtime_error(where + ": " + key + " twice");
+        found->set(members.back().metrics, line.substr(equals + 1), where);
+    }
+    if (!members.empty()) CheckComplete(members.back(), seen, path);
+    return members;
+}
+
+}  // namespace larkspan::testing
