@@ -20,7 +20,9 @@
 # 32-bit part, libwine-dev, Xvfb); as another user it names the packages.
 # LARKSPAN_WINDOWS_BUILD (default: build) holds the win-i686 and win-x86_64
 # build trees; LARKSPAN_LINUX_BUILD (default: build/dev) is the Linux build
-# whose larkspan writes the expected values (built when it is missing).
+# whose larkspan writes the report the expected values are checked against
+# (built when it is missing); the members' metrics come from each fixture's
+# hand-counted expected.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -88,7 +90,7 @@ status=0
 "$larkspan" report --format json "${projects[@]}" >"$work/report.json" || status=$?
 # 1: the report holds error values, which the fixtures have on purpose.
 [ "$status" -le 1 ] || { echo "windows-tests: larkspan report failed ($status)" >&2; exit 1; }
-c++ -std=c++20 -O1 -Wall -Wextra tests/windows/expected_values.cpp -o "$work/expected_values"
+c++ -std=c++20 -O1 -Wall -Wextra -Itests tests/windows/expected_values.cpp -o "$work/expected_values"
 "$work/expected_values" "$work/report.json" "$work/report.vbs" "$work/arrays.txt"
 # Wine's drive Z: is the root of the file system.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }

@@ -5,11 +5,10 @@
 //   for (const auto& m : ReadExpectedValues(fixtures + "/normal/expected.txt"))
 //       ExpectSameMetrics(m.metrics, scanned, m.name_property);
 //
-// A block "[kind name-property]" opens each member; "key=value" lines give
-// its metrics by their report keys; "error N" is the error a metric raises;
-// list items are separated by "|". A key the kind does not have, a key it
-// has but the block leaves out, or any other line is an error, so a typo
-// cannot leave a metric unchecked.
+// Each block (expected_file.h) gives a member's metrics by their report
+// keys; "error N" is the error a metric raises; list items are separated
+// by "|". A key the kind does not have or a key it has but the block
+// leaves out is an error, so a typo cannot leave a metric unchecked.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
 #include "larkspan/string_array.h"
+#include "support/expected_file.h"
 
 namespace larkspan::testing {
 
@@ -140,40 +140,28 @@ inline void CheckComplete(const ExpectedMember& member, const std::set<std::stri
 // the line at anything it cannot read.
 inline std::vector<ExpectedMember> ReadExpectedValues(const std::string& path) {
     using namespace expected_detail;
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
     std::vector<ExpectedMember> members;
-    std::set<std::string> seen;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string where = path + ":" + std::to_string(number);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            if (!members.empty()) CheckComplete(members.back(), seen, where);
-            auto space = line.find(' ');
-            if (space == std::string::npos) throw std::runtime_error(where + ": no name");
-            ExpectedMember member;
-            member.kind = KindNamed(line.substr(1, space - 1), where);
-            member.name_property = line.substr(space + 1, line.size() - space - 2);
-            member.metrics.kind = member.kind;
-            members.push_back(std::move(member));
-            seen.clear();
-            continue;
+    for (const ExpectedBlock& block : ReadExpectedBlocks(path)) {
+        ExpectedMember member;
+        const std::string at = path + ": " + block.name_property;
+        member.kind = KindNamed(block.kind, at);
+        member.name_property = block.name_property;
+        member.metrics.kind = member.kind;
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < block.values.size(); ++i) {
+            const auto& [key, value] = block.values[i];
+            const std::string where = path + ":" + std::to_string(block.lines[i]);
+            const Key* found = nullptr;
+            for (const Key& k : Keys())
+                if (key == k.name) found = &k;
+            if (!found || !(found->kinds & Bit(member.kind)))
+                throw std::runtime_error(where + ": no metric \"" + key + "\" for this kind");
+            found->set(member.metrics, value, where);
+            seen.insert(key);
         }
-        auto equals = line.find('=');
-        if (equals == std::string::npos || members.empty())
-            throw std::runtime_error(where + ": not a member or a key=value line");
-        const std::string key = line.substr(0, equals);
-        const Key* found = nullptr;
-        for (const Key& k : Keys())
-            if (key == k.name) found = &k;
-        if (!found || !(found->kinds & Bit(members.back().kind)))
-            throw std::runtime_error(where + ": no metric \"" + key + "\" for this kind");
-        if (!seen.insert(key).second) throw std::runtime_error(where + ": " + key + " twice");
-        found->set(members.back().metrics, line.substr(equals + 1), where);
+        CheckComplete(member, seen, at);
+        members.push_back(std::move(member));
     }
-    if (!members.empty()) CheckComplete(members.back(), seen, path);
     return members;
 }
 

@@ -2,7 +2,11 @@
 // VBScript lines of the Windows test (tests/windows/lib.vbs has the checks):
 // for every project its settings and lists, for every collection a walk by
 // position and key, for every member every metric, each compared with the
-// value or the error the report gives.
+// value or the error the report gives. The members' metrics come from the
+// hand-counted expected.txt beside each project (tests/fixtures/README.md),
+// not from the report: the report gives only the error messages, for the
+// errors the file names; a member or metric the file and the report do not
+// both have is an error.
 //
 //   expected_values REPORT.json OUT.vbs ARRAYS.txt
 //
@@ -24,6 +28,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/expected_file.h"
 
 namespace {
 
@@ -189,6 +195,51 @@ const std::set<std::string> kReportOnlyMetrics = {
     "complexity", "max_complexity",
 };
 
+using larkspan::testing::ExpectedBlock;
+
+const ExpectedBlock& Block(const std::vector<ExpectedBlock>& blocks, const std::string& name,
+                           const std::string& where) {
+    for (const ExpectedBlock& block : blocks)
+        if (block.name_property == name) return block;
+    throw std::runtime_error(where + ": expected.txt has no member " + name);
+}
+
+// The items of a list as expected.txt writes them: separated by "|".
+std::vector<std::string> Items(const std::string& text) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
+        auto bar = text.find('|', start);
+        if (bar == std::string::npos) bar = text.size();
+        items.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return items;
+}
+
+// The expected value of a metric as the hand count in expected.txt gives
+// it; an error takes its message from the report, which must raise the
+// same error.
+std::string Counted(const std::string& metric, const std::string& counted, const json& reported) {
+    if (counted.rfind("error ", 0) == 0) {
+        const int number = std::stoi(counted.substr(6));
+        if (!reported.is_object() || reported.value("error", 0) != number)
+            throw std::runtime_error(metric + ": expected.txt has " + counted + ", the report " +
+                                     reported.dump());
+        return Expected(reported);
+    }
+    if (metric == "components") {
+        std::string out = "Array(";
+        const auto items = Items(counted);
+        for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Literal(items[i]);
+        return out + ")";
+    }
+    if (metric == "declared_name") return Literal(counted);
+    std::size_t used = 0;
+    const int number = std::stoi(counted, &used);
+    if (used != counted.size()) throw std::runtime_error(metric + ": not a number: " + counted);
+    return std::to_string(number);
+}
+
 class Writer {
   public:
     std::string text;
@@ -198,9 +249,12 @@ class Writer {
     void Array(const std::string& path, const std::string& property, const std::string& key,
                const std::string& method, const json& items) {
         if (!items.is_array()) return;  // an error: the script checks it
+        Array(path, property, key, method, items.get<std::vector<std::string>>());
+    }
+    void Array(const std::string& path, const std::string& property, const std::string& key,
+               const std::string& method, const std::vector<std::string>& items) {
         std::string line = path + "\t" + property + "\t" + key + "\t" + method;
-        for (const json& item : items) {
-            std::string text = item.get<std::string>();
+        for (const std::string& text : items) {
             if (text.find_first_of("\t\r\n") != std::string::npos)
                 throw std::runtime_error("a list item with a tab or line break");
             line += "\t" + text;
@@ -230,6 +284,8 @@ void WriteProject(const json& project, Writer& w) {
     w.Line("Set p = Nothing : Set p = CreateObject(\"Larkspan.ProjectBasics\")");
     w.Line("Err.Clear : p.ProjectPath = " + Literal(path) + " : StepDone \"ProjectPath = " + label +
            "\", Err.Number, Err.Description");
+    const std::string folder = label.substr(0, label.find_last_of('/'));
+    const auto expected = larkspan::testing::ReadExpectedBlocks(folder + "/expected.txt");
     w.Begin("project", label);
     w.Check("p", "ProjectPath", Literal(path));
     for (const auto& [key, value] : project.at("settings").items())
@@ -251,16 +307,32 @@ void WriteProject(const json& project, Writer& w) {
                " : StepDone \"walking " + kind.property + " of " + label +
                "\", Err.Number, Err.Description");
         const auto names = MetricNames(kind);
+        const auto& blocks = expected;
         for (const json& member : members) {
             const std::string key = member.at("key").get<std::string>();
             w.Line("Set m = Nothing : Set m = c.Item(" + Literal(key) + ")");
             w.Begin(kind.member_kind, label + " " + kind.property + " " + key);
-            w.Check("m", kind.name_property, Expected(member.at("name")));
-            for (const auto& [metric, value] : member.at("metrics").items()) {
+            const std::string name = member.at("name").get<std::string>();
+            const auto& block = Block(blocks, name, label);
+            w.Check("m", kind.name_property, Literal(name));
+            const json& metrics = member.at("metrics");
+            std::size_t asked = 0;
+            for (const auto& [metric, value] : metrics.items()) {
                 if (kReportOnlyMetrics.count(metric) != 0) continue;
+                Lookup(names, metric, kind.report_key);  // a key this program does not know
+                ++asked;
+            }
+            if (asked != block.values.size())
+                throw std::runtime_error(label + " " + name + ": the report has " +
+                                         std::to_string(asked) + " metrics, expected.txt " +
+                                         std::to_string(block.values.size()));
+            for (const auto& [metric, counted] : block.values) {
                 const std::string& method = Lookup(names, metric, kind.report_key);
-                w.Check("m", method, Expected(value));
-                w.Array(path, kind.property, key, method, value);
+                if (!metrics.contains(metric))
+                    throw std::runtime_error(label + " " + name + ": the report has no " + metric);
+                w.Check("m", method, Counted(metric, counted, metrics.at(metric)));
+                if (metric == "components" && counted.rfind("error ", 0) != 0)
+                    w.Array(path, kind.property, key, method, Items(counted));
             }
             w.End();
         }

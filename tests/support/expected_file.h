@@ -1,0 +1,59 @@
+// The blocks of a fixture's expected.txt as text: the one reader of the
+// file's shape, used by the C++ tests (expected_values.h) and by the
+// Windows stage's generator, which needs no library.
+//
+//   for (const auto& block : ReadExpectedBlocks(path)) std::cout << block.name_property;
+//
+// A block "[kind name-property]" opens each member; "key=value" lines
+// follow; "#" lines and blank lines are comments. Any other line, a
+// key=value line before the first block or a key given twice is an error.
+#pragma once
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace larkspan::testing {
+
+struct ExpectedBlock {
+    std::string kind;                                         // form, class, module, user_control
+    std::string name_property;                                // as the project file writes it
+    std::vector<std::pair<std::string, std::string>> values;  // in file order
+    std::vector<int> lines;                                   // of each value, for messages
+};
+
+// Throws std::runtime_error naming the file and line at anything it
+// cannot read.
+inline std::vector<ExpectedBlock> ReadExpectedBlocks(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<ExpectedBlock> blocks;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            auto space = line.find(' ');
+            if (space == std::string::npos) throw std::runtime_error(where + ": no name");
+            blocks.push_back({line.substr(1, space - 1),
+                              line.substr(space + 1, line.size() - space - 2),
+                              {},
+                              {}});
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string::npos || blocks.empty())
+            throw std::runtime_error(where + ": not a member or a key=value line");
+        std::string key = line.substr(0, equals);
+        for (const auto& [seen, value] : blocks.back().values)
+            if (seen == key) throw std::runtime_error(where + ": " + key + " twice");
+        blocks.back().values.emplace_back(std::move(key), line.substr(equals + 1));
+        blocks.back().lines.push_back(number);
+    }
+    return blocks;
+}
+
+}  // namespace larkspan::testing
