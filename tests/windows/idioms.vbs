@@ -16,7 +16,8 @@ Expect m Is p.ProjectForms.Item(1), "p.ProjectForms(1) is not p.ProjectForms.Ite
 Err.Clear : n = Empty : n = p.ProjectForms("E2").GetFormName
 Expect Err.Number = 0 And n = "Forms\frmAbout.frm", "p.ProjectForms(""E2"").GetFormName: " & Show(n) & ", error " & Err.Number
 Err.Clear : n = Empty : n = p.ProjectClasses(1).TotalGetProperties
-Expect Err.Number = 0 And n = 2 And TypeName(n) = "Integer", "p.ProjectClasses(1).TotalGetProperties: " & Show(n) & ", error " & Err.Number
+Expect Err.Number = 0 And CStr(n) = Counted(FixturesRoot & "\normal", "Classes\clsOrder.cls", "property_gets") _
+    And TypeName(n) = "Integer", "p.ProjectClasses(1).TotalGetProperties: " & Show(n) & ", error " & Err.Number
 Err.Clear : Set m = Nothing : Set m = p.ProjectModules("e1")
 Expect Err.Number = 0 And m Is p.ProjectModules.Item(1), "p.ProjectModules(""e1"") is not Item(1): error " & Err.Number
 Err.Clear : n = Empty : n = p.ProjectControls(1).GetControlName

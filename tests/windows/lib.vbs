@@ -238,6 +238,27 @@ Sub CheckPosition(c, i, keys)
     Expect byOtherCase Is byIndex, "Item(""" & LCase(keys(i - 1)) & """) is not Item(" & i & ")"
 End Sub
 
+' A member's hand-counted answer from a fixture's expected.txt (the file
+' every suite reads; tests/fixtures/README.md tells its shape): the value
+' of key in the block of the member whose name property is member, as
+' text. Empty, with a failed check, when the file has none.
+Function Counted(folder, member, key)
+    Dim file, line, inBlock, found
+    Counted = Empty : inBlock = False : found = False
+    Set file = CreateObject("Scripting.FileSystemObject").OpenTextFile(folder & "\expected.txt", 1)
+    Do While Not file.AtEndOfStream And Not found
+        line = file.ReadLine
+        If Left(line, 1) = "[" Then
+            inBlock = (Mid(line, InStr(line, " ") + 1) = member & "]")
+        ElseIf inBlock And Left(line, Len(key) + 1) = key & "=" Then
+            Counted = Mid(line, Len(key) + 2) : found = True
+        End If
+    Loop
+    file.Close
+    Planned = Planned + 1
+    If found Then Passed = Passed + 1 Else Fail folder & "\expected.txt has no " & key & " of " & member
+End Function
+
 ' Promised: the number of Check and EndObject lines a generated file holds.
 Sub Finish()
     If Promised > 0 Then

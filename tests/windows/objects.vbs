@@ -39,9 +39,11 @@ Expect n = 1, "a ControlCollection created directly holds " & Show(n) & " contro
 ' A form created directly and named reads its file against the project.
 Err.Clear : f.GetFormName = "Forms\frmAbout.frm"
 n = Empty : n = f.GetTotalLinesInForm
-Expect Err.Number = 0 And n = 5 And TypeName(n) = "Long", "a named form's lines: " & Show(n)
+Expect Err.Number = 0 And CStr(n) = Counted(FixturesRoot & "\normal", "Forms\frmAbout.frm", "total_lines") _
+    And TypeName(n) = "Long", "a named form's lines: " & Show(n)
 n = Empty : n = f.GetVBFformName
-Expect n = "frmAbout", "a named form's declared name: " & Show(n)
+Expect n = Counted(FixturesRoot & "\normal", "Forms\frmAbout.frm", "declared_name"), _
+    "a named form's declared name: " & Show(n)
 ' A class name that is not registered.
 Err.Clear : Set o = Nothing : Set o = CreateObject("Larkspan.NoSuchClass")
 Expect Err.Number = 429, "an unknown ProgID gave " & Err.Number
