@@ -2,7 +2,7 @@
 //
 // Every failure is one `larkspan::Error`, carrying the error number, the
 // source and the description a client sees. The numbers are the platform's
-// (5, 6, 9, 13, 53, 62, 70, 75) and the component's own -223.
+// (5, 6, 7, 9, 13, 53, 62, 70, 75) and the component's own -223.
 //
 //   try { project.GetMajorVersion(); }
 //   catch (const larkspan::Error& e) { std::cerr << e.number() << ' ' << e.description(); }
@@ -17,6 +17,7 @@ namespace larkspan {
 // Error numbers.
 inline constexpr int kInvalidProcedureCall = 5;
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kTypeMismatch = 13;
 inline constexpr int kFileNotFound = 53;

@@ -19,20 +19,22 @@ MemberMetrics FailedMetrics(MemberKind kind, const Error& error) {
 }  // namespace analysis
 
 MemberMetrics ScanMember(MemberKind kind, const std::string& path) {
-    std::optional<platform::TextReader> reader;
     try {
-        reader.emplace(path);
+        return analysis::OutOfMemoryAsError([&] {
+            platform::TextReader reader(path);
+            // As ScanLines, through the scans compiled one kind to a file.
+            MemberMetrics metrics = kind == MemberKind::kForm     ? analysis::ScanFormFile(reader)
+                                    : kind == MemberKind::kModule ? analysis::ScanModuleFile(reader)
+                                    : kind == MemberKind::kUserControl
+                                        ? analysis::ScanUserControlFile(reader)
+                                        : analysis::ScanClassFile(reader);
+            metrics.kind = kind;
+            return metrics;
+        });
     } catch (const Error& error) {
+        // The file could not be opened, or its scan ran out of memory.
         return analysis::FailedMetrics(kind, error);
     }
-    // As ScanLines, through the scans compiled one kind to a file.
-    MemberMetrics metrics = kind == MemberKind::kForm     ? analysis::ScanFormFile(*reader)
-                            : kind == MemberKind::kModule ? analysis::ScanModuleFile(*reader)
-                            : kind == MemberKind::kUserControl
-                                ? analysis::ScanUserControlFile(*reader)
-                                : analysis::ScanClassFile(*reader);
-    metrics.kind = kind;
-    return metrics;
 }
 
 }  // namespace larkspan

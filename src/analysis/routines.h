@@ -22,11 +22,13 @@ namespace larkspan::analysis {
 template <MemberKind kKind, std::size_t kIndex>
 typename RuleOf<kKind, kIndex>::Result RunMetric(const std::string& path) {
     static_assert(kMetric<kIndex>.Has(kKind), "the kind has no such metric");
-    platform::TextReader reader(path);
-    auto rule = MakeRule<kKind, kIndex>(reader.Decoded());
-    auto result = RunRule(reader, rule);
-    reader.Close();
-    return result;
+    return OutOfMemoryAsError([&] {
+        platform::TextReader reader(path);
+        auto rule = MakeRule<kKind, kIndex>(reader.Decoded());
+        auto result = RunRule(reader, rule);
+        reader.Close();
+        return result;
+    });
 }
 
 // Every metric of the kind, each from a read of the file of its own: what

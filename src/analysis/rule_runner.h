@@ -9,6 +9,7 @@
 // holds and feeds its own rules only.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,6 +25,18 @@ template <class Source, class Rule>
 typename Rule::Result RunRule(Source& source, Rule& rule) {
     while (!rule.Done() && !source.AtEnd()) rule.Feed(Line(source.ReadLine()));
     return rule.Finish();
+}
+
+// Runs a read of a member with an allocation failure as error 7, so that
+// it fails that member and never the run. The read's own memory is gone by
+// the time the error is made.
+template <class Read>
+auto OutOfMemoryAsError(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(kOutOfMemory);
+    }
 }
 
 // What a slot keeps besides its rule: whether it still takes lines, and the
