@@ -24,6 +24,18 @@ struct ExpectedBlock {
     std::vector<int> lines;                                   // of each value, for messages
 };
 
+// The items of a list value: separated by "|"; none in an empty value.
+inline std::vector<std::string> SplitItems(const std::string& text) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
+        auto bar = text.find('|', start);
+        if (bar == std::string::npos) bar = text.size();
+        items.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return items;
+}
+
 // Throws std::runtime_error naming the file and line at anything it
 // cannot read.
 inline std::vector<ExpectedBlock> ReadExpectedBlocks(const std::string& path) {

@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "larkspan/error.h"
@@ -67,12 +68,7 @@ inline Outcome<std::int32_t> CountValue(const std::string& text, const std::stri
 inline Outcome<StringArray> ListValue(const std::string& text, const std::string& where) {
     return Value<StringArray>(text, where, [](const std::string& t) {
         StringArray items;
-        for (std::size_t start = 0; !t.empty() && start <= t.size();) {
-            auto bar = t.find('|', start);
-            if (bar == std::string::npos) bar = t.size();
-            items.Append(t.substr(start, bar - start));
-            start = bar + 1;
-        }
+        for (std::string& item : SplitItems(t)) items.Append(std::move(item));
         return items;
     });
 }

@@ -204,18 +204,6 @@ const ExpectedBlock& Block(const std::vector<ExpectedBlock>& blocks, const std::
     throw std::runtime_error(where + ": expected.txt has no member " + name);
 }
 
-// The items of a list as expected.txt writes them: separated by "|".
-std::vector<std::string> Items(const std::string& text) {
-    std::vector<std::string> items;
-    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
-        auto bar = text.find('|', start);
-        if (bar == std::string::npos) bar = text.size();
-        items.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return items;
-}
-
 // The expected value of a metric as the hand count in expected.txt gives
 // it; an error takes its message from the report, which must raise the
 // same error.
@@ -229,7 +217,7 @@ std::string Counted(const std::string& metric, const std::string& counted, const
     }
     if (metric == "components") {
         std::string out = "Array(";
-        const auto items = Items(counted);
+        const auto items = larkspan::testing::SplitItems(counted);
         for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Literal(items[i]);
         return out + ")";
     }
@@ -332,7 +320,8 @@ void WriteProject(const json& project, Writer& w) {
                     throw std::runtime_error(label + " " + name + ": the report has no " + metric);
                 w.Check("m", method, Counted(metric, counted, metrics.at(metric)));
                 if (metric == "components" && counted.rfind("error ", 0) != 0)
-                    w.Array(path, kind.property, key, method, Items(counted));
+                    w.Array(path, kind.property, key, method,
+                            larkspan::testing::SplitItems(counted));
             }
             w.End();
         }
