@@ -39,7 +39,7 @@ void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
     // tables before them know every project.
     std::vector<std::string> sections;
     for (const ProjectReport& report : pending_) sections.push_back(page_.Section(report, false));
-    out.Write(page_.Front(summary.Totals()));
+    out.Write(page_.Front(summary.Totals(), summary.UnlistedFiles()));
     for (const std::string& section : sections) out.Write(section);
     if (spool_) {
         std::FILE* file = spool_.get();

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/report_views.h"
 #include "page_assets.h"
 #include "platform/text_decoding.h"
 #include "project/setting_table.h"
@@ -1290,7 +1291,7 @@ std::string Kept(const std::string& text) {
 }
 
 // What the page-level tables keep of a project once its section is written.
-struct ProjectRow {
+struct PortfolioRow {
     int index = 0;
     bool failed = false;
     std::string title, path, type, version;
@@ -1354,13 +1355,13 @@ void AddProblems(const ProjectView& project, std::vector<ProblemRow>& problems) 
                             Kept(ErrorText(problem.error))});
 }
 
-ProjectRow SummaryOf(const ProjectView& project, std::int64_t problems) {
-    ProjectRow row{.index = project.index,
-                   .failed = project.error != nullptr,
-                   .title = Kept(project.title),
-                   .path = Shortened(project.path, 2 * kRowChars),
-                   .type = Kept(project.type),
-                   .version = project.error ? "" : VersionText(*project.data)};
+PortfolioRow SummaryOf(const ProjectView& project, std::int64_t problems) {
+    PortfolioRow row{.index = project.index,
+                     .failed = project.error != nullptr,
+                     .title = Kept(project.title),
+                     .path = Shortened(project.path, 2 * kRowChars),
+                     .type = Kept(project.type),
+                     .version = project.error ? "" : VersionText(*project.data)};
     row.members = static_cast<std::int64_t>(project.members.size());
     row.lines = project.lines;
     row.comments = project.split.comments;
@@ -1409,7 +1410,7 @@ void WriteProjectLink(Page& page, int project, const std::string& title) {
     page.Raw("\"><a href=\"#project-").Num(project).Raw("\">").Esc(title).Raw("</a></td>");
 }
 
-void WritePortfolioTable(Page& page, const std::vector<ProjectRow>& rows) {
+void WritePortfolioTable(Page& page, const std::vector<PortfolioRow>& rows) {
     page.Raw("<section class=\"portfolio\" id=\"portfolio\"><div class=\"table-head\"><h2>");
     page.Raw("Portfolio <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
     page.Raw("</span></h2>");
@@ -1426,7 +1427,7 @@ void WritePortfolioTable(Page& page, const std::vector<ProjectRow>& rows) {
     WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
     WriteSortHead(page, "Problems", "What failed: the project, a setting, a list, a member", true);
     page.Raw("</tr></thead><tbody>");
-    for (const ProjectRow& row : rows) {
+    for (const PortfolioRow& row : rows) {
         page.Raw("<tr data-project=\"").Num(row.index).Raw("\">");
         WriteProjectLink(page, row.index, row.title);
         WriteTextCell(page, row.path, "wrap");
@@ -1452,7 +1453,7 @@ void WritePortfolioTable(Page& page, const std::vector<ProjectRow>& rows) {
 constexpr std::size_t kMembersShown = 50;
 
 void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
-                       const std::vector<ProjectRow>& projects) {
+                       const std::vector<PortfolioRow>& projects) {
     std::stable_sort(rows.begin(), rows.end(), [](const MemberSummary& a, const MemberSummary& b) {
         return a.lines.value_or(-1) > b.lines.value_or(-1);
     });
@@ -1510,7 +1511,7 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
 }
 
 void WriteProblemsTable(Page& page, const std::vector<ProblemRow>& problems,
-                        const std::vector<ProjectRow>& projects) {
+                        const std::vector<PortfolioRow>& projects) {
     page.Raw("<section class=\"problems\" id=\"problems\"><h2>Problems");
     if (problems.empty()) {
         page.Raw("</h2><p class=\"empty ok\">Nothing failed in any project.</p></section>\n");
@@ -1537,10 +1538,40 @@ void WriteProblemsTable(Page& page, const std::vector<ProblemRow>& problems,
     page.Raw("</tbody></table></div></section>\n");
 }
 
+// The files in no project, with the columns and cells of the other formats.
+void WriteUnlistedTable(Page& page, const std::vector<UnlistedFile>& unlisted) {
+    if (unlisted.empty()) return;
+    page.Raw("<section class=\"unlisted\" id=\"unlisted\"><h2>Files in no project");
+    page.Raw(" <span class=\"count-pill\">").Num(static_cast<std::int64_t>(unlisted.size()));
+    page.Raw(
+        "</span></h2><div class=\"table-wrap\"><table class=\"sortable\" "
+        "data-table=\"unlisted\"><thead><tr>");
+    for (const ReportColumn& column : kUnlistedColumns)
+        WriteSortHead(page, column.heading, "", column.numeric);
+    page.Raw("</tr></thead><tbody>");
+    for (const UnlistedFile& file : unlisted) {
+        page.Raw("<tr>");
+        const std::vector<std::string> cells = UnlistedRow(file);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (!kUnlistedColumns[i].numeric) {
+                WriteTextCell(page, cells[i], "wrap");
+                continue;
+            }
+            // Sorted by the figure without its thousands separators.
+            std::string figure = cells[i];
+            std::erase(figure, ',');
+            page.Raw("<td class=\"num\" data-sort=\"").Esc(figure).Raw("\">");
+            page.Esc(cells[i]).Raw("</td>");
+        }
+        page.Raw("</tr>");
+    }
+    page.Raw("</tbody></table></div></section>\n");
+}
+
 constexpr std::size_t kTopProjects = 20;
 constexpr std::int64_t kCommentShareFloor = 500;  // fewer lines say little about comments
 
-void WritePortfolioCharts(Page& page, const std::vector<ProjectRow>& projects) {
+void WritePortfolioCharts(Page& page, const std::vector<PortfolioRow>& projects) {
     const Layout wide_labels{.label_width = 40, .plot_x = 41, .plot_width = 44};
     BarChart largest{.id = "largest",
                      .title = "Lines per project",
@@ -1559,7 +1590,7 @@ void WritePortfolioCharts(Page& page, const std::vector<ProjectRow>& projects) {
         BarRow row;
     };
     std::vector<Ratio> ratios;
-    for (const ProjectRow& project : projects) {
+    for (const PortfolioRow& project : projects) {
         if (project.failed) continue;
         BarRow row{.label = project.title,
                    .hint = project.title + " — " + project.path,
@@ -1661,7 +1692,7 @@ std::string MadeAt(const char* source_date_epoch) {
 
 struct HtmlReportPage::State {
     PageFacts facts;
-    std::vector<ProjectRow> projects;
+    std::vector<PortfolioRow> projects;
     std::vector<MemberSummary> members;
     std::vector<ProblemRow> problems;
     std::vector<ComplexProcedure> most_complex;  // the page's first ones so far
@@ -1700,7 +1731,8 @@ std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
     return page.Take();
 }
 
-std::string HtmlReportPage::Front(const ReportTotals& totals) const {
+std::string HtmlReportPage::Front(const ReportTotals& totals,
+                                  const std::vector<UnlistedFile>& unlisted) const {
     const PageFacts& facts = state_->facts;
     Page page;
     page.Raw(
@@ -1747,14 +1779,17 @@ std::string HtmlReportPage::Front(const ReportTotals& totals) const {
     page.Raw(
         "<nav class=\"jump\"><a href=\"#portfolio\">Portfolio</a><a href=\"#members\">Members</a>"
         "<a href=\"#problems\">Problems</a>");
+    if (!unlisted.empty()) page.Raw("<a href=\"#unlisted\">Files in no project</a>");
     if (state_->projects.size() > 1) page.Raw("<a href=\"#charts\">Charts</a>");
     page.Raw("<a href=\"#projects\">Projects</a></nav>\n");
     if (state_->projects.empty()) {
         page.Raw("<p class=\"empty\">The report holds no projects.</p>");
+        WriteUnlistedTable(page, unlisted);
     } else {
         WritePortfolioTable(page, state_->projects);
         WriteMembersTable(page, state_->members, state_->projects);
         WriteProblemsTable(page, state_->problems, state_->projects);
+        WriteUnlistedTable(page, unlisted);
         if (state_->projects.size() > 1) WritePortfolioCharts(page, state_->projects);
         WriteMostComplex(page, state_->most_complex, state_->procedures);
     }

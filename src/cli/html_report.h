@@ -60,7 +60,10 @@ class HtmlReportPage {
     // folded and drawn without its charts).
     std::string Section(const ProjectReport& report, bool many);
     std::size_t Projects() const;
-    std::string Front(const ReportTotals& totals) const;
+    // `unlisted`: the member files under a directory argument that no
+    // project lists (a section of their own when there are any).
+    std::string Front(const ReportTotals& totals,
+                      const std::vector<UnlistedFile>& unlisted = {}) const;
     std::string Back() const;
 
   private:

@@ -112,6 +112,20 @@ TEST_F(SharedTree, FilesInNoProjectAreInformationInEveryFormat) {
     EXPECT_EQ(unlisted,
               (std::vector<std::string>{"module legacy/Loose.bas", "form legacy/archiv/Old.frm"}));
 
+    const CommandResult html = Run({"--format", "html"});
+    const auto section = html.out.find("<section class=\"unlisted\" id=\"unlisted\">");
+    ASSERT_NE(section, std::string::npos);
+    const std::string unlisted_html =
+        html.out.substr(section, html.out.find("</section>", section) - section);
+    EXPECT_NE(unlisted_html.find("Files in no project <span class=\"count-pill\">2<"),
+              std::string::npos)
+        << unlisted_html;
+    EXPECT_LT(unlisted_html.find(">legacy/Loose.bas<"),
+              unlisted_html.find(">legacy/archiv/Old.frm<"))
+        << unlisted_html;
+    EXPECT_NE(unlisted_html.find(">form<"), std::string::npos) << unlisted_html;
+    EXPECT_NE(html.out.find("<a href=\"#unlisted\">"), std::string::npos);
+
     // A tree whose only trouble is a file in no project reports status 0.
     fs::remove(dir_.path() / "legacy" / "App" / "App.vbp");
     const CommandResult clean = Run({});
