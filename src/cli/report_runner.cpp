@@ -84,8 +84,7 @@ class Scheduler {
                         project->outline->Scan(scan);
                     }
                     lock.lock();
-                    if (++project->scans_done == project->outline->ScanCount())
-                        Complete(*project, lock);
+                    if (++project->scans_done == project->scan_count) Complete(*project, lock);
                 } else if (next_ < projects_.size() && window_.size() < window_size_) {
                     Project& started = window_.emplace_back();
                     started.index = current_ = next_++;
@@ -132,6 +131,9 @@ class Scheduler {
     struct Project {
         std::size_t index = 0;
         std::optional<ProjectOutline> outline;  // once read
+        // Its scans, counted once read: the outline itself is not looked at
+        // under the lock, since its last scan finishes it off the lock.
+        std::size_t scan_count = 0;
         std::size_t next_scan = 0;
         std::size_t scans_done = 0;
         std::optional<FinishedProject> finished;
@@ -139,8 +141,7 @@ class Scheduler {
 
     Project* WithScanLeft() {
         for (Project& project : window_)
-            if (project.outline && project.next_scan < project.outline->ScanCount())
-                return &project;
+            if (project.outline && project.next_scan < project.scan_count) return &project;
         return nullptr;
     }
 
@@ -168,7 +169,8 @@ class Scheduler {
             project.finished = std::move(failed);
         } else {
             project.outline = std::move(outline);
-            if (project.outline->ScanCount() == 0) {
+            project.scan_count = project.outline->ScanCount();
+            if (project.scan_count == 0) {
                 Complete(project, lock);
                 return;
             }
