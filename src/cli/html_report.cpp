@@ -129,18 +129,6 @@ std::string TextOf(const Outcome<SettingValue>* value) {
 // ---------------------------------------------------------------------------
 // Formatting.
 
-std::string Grouped(std::int64_t number) {
-    const bool negative = number < 0;
-    std::string digits = std::to_string(number);
-    if (negative) digits.erase(0, 1);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return negative ? "-" + out : out;
-}
-
 std::string Percent(std::int64_t part, std::int64_t whole) {
     if (whole <= 0) return "—";
     char buffer[32];
@@ -157,7 +145,7 @@ std::string Fixed1(double value) {
 }
 
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
-    return Grouped(count) + " " + std::string(count == 1 ? one : many);
+    return Thousands(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // Cuts text to at most max_chars code points, ending it with "…" when cut.
@@ -218,7 +206,7 @@ CellValue ErrorCell(const Error& error) {
 
 CellValue MetricValue(const MetricCell& cell) {
     if (const Error* error = CellError(cell)) return ErrorCell(*error);
-    if (const auto* count = CountOf(cell)) return {{Grouped(*count), ""}, false, false, *count};
+    if (const auto* count = CountOf(cell)) return {{Thousands(*count), ""}, false, false, *count};
     if (const auto* text = std::get_if<const Outcome<std::string>*>(&cell))
         return TextCell(std::get<std::string>(**text));
     if (const auto* list = std::get_if<const Outcome<StringArray>*>(&cell)) {
@@ -232,7 +220,7 @@ CellValue SettingCell(const Outcome<SettingValue>& value) {
     if (const auto* error = std::get_if<Error>(&value)) return ErrorCell(*error);
     const SettingValue& setting = std::get<SettingValue>(value);
     if (const auto* number = std::get_if<std::int32_t>(&setting))
-        return {{Grouped(*number), ""}, false, false, *number};
+        return {{Thousands(*number), ""}, false, false, *number};
     return TextCell(std::get<std::string>(setting));
 }
 
@@ -411,7 +399,7 @@ BarValue ErrorBar(std::string error) {
 
 BarValue BarFor(const MetricCell& cell) {
     if (const Error* error = CellError(cell)) return ErrorBar(ErrorText(*error));
-    if (const auto* count = CountOf(cell)) return NumberBar(*count, Grouped(*count));
+    if (const auto* count = CountOf(cell)) return NumberBar(*count, Thousands(*count));
     return {};
 }
 
@@ -756,7 +744,7 @@ void WriteSplitChart(Page& page, const ProjectView& project) {
             page.Raw("<text class=\"bar-value\" x=\"100%\" dx=\"6\" y=\"")
                 .Num(row_height / 2)
                 .Raw("\">")
-                .Raw(Grouped(rows[r].split.total))
+                .Raw(Thousands(rows[r].split.total))
                 .Raw("</text></svg></g>");
         }
         page.Raw("</svg>");
@@ -801,11 +789,12 @@ BarValue SumBar(const Member& member, MetricRole role) {
             any = true;
             if (!detail.empty()) detail += ", ";
             detail += kMetricInfo[c].heading;
-            detail += " " + Grouped(*number);
+            detail += " " + Thousands(*number);
         }
     }
     if (!any) return {};
-    return NumberBar(static_cast<double>(sum), Grouped(sum), Grouped(sum) + " (" + detail + ")");
+    return NumberBar(static_cast<double>(sum), Thousands(sum),
+                     Thousands(sum) + " (" + detail + ")");
 }
 
 BarRow MemberRow(const Member& member) {
@@ -906,7 +895,7 @@ void WriteKindCounts(Page& page, const ProjectView& project, std::vector<std::st
         page.Raw("<li class=\"kind-count\" data-kind=\"").Raw(kind.collection_key).Raw("\">");
         if (const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members)) {
             page.Raw("<span class=\"count\">")
-                .Raw(Grouped(static_cast<std::int64_t>(members->size())))
+                .Raw(Thousands(static_cast<std::int64_t>(members->size())))
                 .Raw("</span>");
         } else {
             page.Raw("<span class=\"count err\">⚠</span>");
@@ -954,7 +943,7 @@ void WriteCard(Page& page, const ProjectView& project) {
     page.Raw("</div><div class=\"fact\"><dt>")
         .Esc(kMetricInfo[kLinesColumn].heading)
         .Raw("</dt><dd class=\"total-lines\">")
-        .Raw(Grouped(project.lines))
+        .Raw(Thousands(project.lines))
         .Raw("</dd></div><div class=\"fact\"><dt>")
         .Esc(kMetricInfo[kCommentsColumn].heading)
         .Raw("</dt><dd class=\"comment-ratio\">")
@@ -1085,7 +1074,7 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
             page.Raw("<td class=\"num\" data-metric=\"")
                 .Raw(kMetricInfo[columns[i]].key)
                 .Raw("\">")
-                .Raw(Grouped(sums[i]))
+                .Raw(Thousands(sums[i]))
                 .Raw("</td>");
         } else {
             page.Raw("<td></td>");
@@ -1142,7 +1131,7 @@ void WriteSettings(Page& page, const ProjectView& project) {
 }
 
 CellValue CountCell(std::int64_t count) {
-    return {{Grouped(count), ""}, false, false, count};
+    return {{Thousands(count), ""}, false, false, count};
 }
 
 // The control types of the project's forms and user controls.
@@ -1167,7 +1156,7 @@ void WriteControlInventory(Page& page, const ProjectView& project) {
             page.Raw("<li data-type=\"").Esc(entry.type).Raw("\"");
             if (*shown.css) page.Raw(" class=\"").Raw(shown.css).Raw("\"");
             page.Raw(">").Esc(shown.text).Raw(" <span class=\"count\">");
-            page.Raw(Grouped(entry.count)).Raw("</span></li>");
+            page.Raw(Thousands(entry.count)).Raw("</span></li>");
         }
         page.Raw("</ul>");
     }
@@ -1381,7 +1370,7 @@ void WriteNumberCell(Page& page, std::optional<std::int64_t> number, bool error 
         return;
     }
     page.Raw("<td class=\"num").Raw(error && *number > 0 ? " err" : "").Raw("\" data-sort=\"");
-    page.Num(*number).Raw("\">").Raw(Grouped(*number)).Raw("</td>");
+    page.Num(*number).Raw("\">").Raw(Thousands(*number)).Raw("</td>");
 }
 
 void WriteShareCell(Page& page, std::int64_t part, std::int64_t whole) {
@@ -1504,7 +1493,7 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
     if (rows.size() > kMembersShown) {
         page.Raw("<p class=\"note shown-note\">The ").Num(static_cast<std::int64_t>(kMembersShown));
         page.Raw(" largest by lines. <button type=\"button\" class=\"show-all\" data-show-all=\"");
-        page.Raw("members\">Show all ").Raw(Grouped(static_cast<std::int64_t>(rows.size())));
+        page.Raw("members\">Show all ").Raw(Thousands(static_cast<std::int64_t>(rows.size())));
         page.Raw("</button></p>");
     }
     page.Raw("</section>\n");
@@ -1596,7 +1585,7 @@ void WritePortfolioCharts(Page& page, const std::vector<PortfolioRow>& projects)
                    .hint = project.title + " — " + project.path,
                    .key = std::to_string(project.index),
                    .link = "project-" + std::to_string(project.index)};
-        row.values = {NumberBar(static_cast<double>(project.lines), Grouped(project.lines))};
+        row.values = {NumberBar(static_cast<double>(project.lines), Thousands(project.lines))};
         largest.rows.push_back(row);
         if (project.split_total >= kCommentShareFloor) {
             const double ratio =
@@ -1613,7 +1602,7 @@ void WritePortfolioCharts(Page& page, const std::vector<PortfolioRow>& projects)
         const auto others = static_cast<std::int64_t>(largest.rows.size() - kTopProjects);
         largest.rows.resize(kTopProjects);
         BarRow row{.label = Plural(others, "other project", "other projects"), .key = "others"};
-        row.values = {NumberBar(static_cast<double>(rest), Grouped(rest))};
+        row.values = {NumberBar(static_cast<double>(rest), Thousands(rest))};
         largest.rows.push_back(row);
     }
     std::stable_sort(ratios.begin(), ratios.end(),
@@ -1641,7 +1630,10 @@ void WriteTotals(Page& page, const ReportTotals& totals) {
                     std::string_view many, std::string_view tip = {}, bool bad = false) {
         page.Raw("<li data-total=\"").Raw(key).Raw("\"");
         if (!tip.empty()) page.Raw(" title=\"").Esc(tip).Raw("\"");
-        page.Raw("><b").Raw(bad && count > 0 ? " class=\"err\"" : "").Raw(">").Raw(Grouped(count));
+        page.Raw("><b")
+            .Raw(bad && count > 0 ? " class=\"err\"" : "")
+            .Raw(">")
+            .Raw(Thousands(count));
         page.Raw("</b> ").Raw(count == 1 ? one : many).Raw("</li>");
     };
     const auto& p = totals.problems;
@@ -1649,7 +1641,7 @@ void WriteTotals(Page& page, const ReportTotals& totals) {
     item("members", static_cast<std::int64_t>(totals.members), "member", "members",
          "member entries: a file two projects list counts twice");
     item("distinct_files", static_cast<std::int64_t>(totals.distinct_files), "file", "files",
-         "distinct files, " + Grouped(static_cast<std::int64_t>(totals.shared_files)) +
+         "distinct files, " + Thousands(static_cast<std::int64_t>(totals.shared_files)) +
              " of them listed more than once");
     item("lines", totals.lines, "line", "lines", "each distinct file's lines once");
     item("problems", static_cast<std::int64_t>(p.Total()), "problem", "problems",

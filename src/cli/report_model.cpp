@@ -322,7 +322,6 @@ std::size_t UnshownListErrors(const MemberMetrics& metrics) {
 
 }  // namespace
 
-
 const std::array<ProcedureField, 13> kProcedureFields = {{
     {"name", "Procedure", [](const Procedure& p) -> ProcedureValue { return p.name; }},
     {"kind", "Kind", [](const Procedure& p) -> ProcedureValue { return ProcedureKindKey(p.kind); }},
@@ -491,9 +490,10 @@ void ReportSummary::AddUnlisted(UnlistedFile file) {
 }
 
 std::string Thousands(std::int64_t count) {
-    std::string digits = std::to_string(count < 0 ? -count : count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return count < 0 ? "-" + digits : digits;
+    std::string digits = std::to_string(count);  // no negation: the smallest count has no opposite
+    const std::size_t sign = count < 0 ? 1 : 0;
+    for (std::size_t at = digits.size(); at > sign + 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
 }
 
 namespace {
