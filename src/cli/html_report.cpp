@@ -130,11 +130,7 @@ std::string TextOf(const Outcome<SettingValue>* value) {
 // Formatting.
 
 std::string Percent(std::int64_t part, std::int64_t whole) {
-    if (whole <= 0) return "—";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%",
-                  100.0 * static_cast<double>(part) / static_cast<double>(whole));
-    return buffer;
+    return whole <= 0 ? "—" : Share(part, whole) + "%";
 }
 
 // A share in percent for SVG coordinates: 0.1 % is finer than a pixel.

@@ -36,14 +36,6 @@ struct LineFigures {
     }
 };
 
-std::string Share(std::int64_t part, std::int64_t whole) {
-    if (whole <= 0) return "-";
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f",
-                  100.0 * static_cast<double>(part) / static_cast<double>(whole));
-    return text;
-}
-
 void AddFigures(std::vector<std::string>& cells, const LineFigures& figures) {
     if (!figures.counted) {
         cells.insert(cells.end(), 4, "-");
@@ -56,6 +48,14 @@ void AddFigures(std::vector<std::string>& cells, const LineFigures& figures) {
 }
 
 }  // namespace
+
+std::string Share(std::int64_t part, std::int64_t whole) {
+    if (whole <= 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f",
+                  100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    return text;
+}
 
 std::vector<std::string> ProjectRow(const ProjectReport& report) {
     std::vector<std::string> cells = {report.path};

@@ -48,4 +48,8 @@ std::vector<std::string> ProjectRow(const ProjectReport& report);
 
 std::vector<std::string> UnlistedRow(const UnlistedFile& file);
 
+// part of whole in percent with one decimal, "12.5"; "-" when whole is not
+// positive.
+std::string Share(std::int64_t part, std::int64_t whole);
+
 }  // namespace larkspan::cli
