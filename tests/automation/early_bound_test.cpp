@@ -14,6 +14,7 @@
 #include "automation/interfaces.h"
 #include "automation/type_library.h"
 #include "platform/oleaut/oleaut.h"
+#include "support/expected_values.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object);
 extern "C" HRESULT DllCanUnloadNow();
@@ -22,6 +23,33 @@ namespace larkspan::automation {
 namespace {
 
 const std::string kNormal = std::string(LARKSPAN_FIXTURES) + "/normal/Normal.vbp";
+// Its hand-counted answers, the file every suite reads.
+const std::string kNormalExpected = std::string(LARKSPAN_FIXTURES) + "/normal/expected.txt";
+
+using larkspan::testing::ExpectedMember;
+using larkspan::testing::ValueOf;
+using Kind = larkspan::MemberKind;  // the member kinds of the files, not of the interfaces
+
+// The project's members of one kind, in collection order.
+std::vector<ExpectedMember> Expected(Kind kind) {
+    return larkspan::testing::OfKind(larkspan::testing::ReadExpectedValues(kNormalExpected), kind);
+}
+
+// A list's items.
+std::vector<std::string> Items(const StringArray& list) {
+    return {list.Items().begin(), list.Items().end()};
+}
+
+// A collection's count: its members in the file.
+SHORT Count(const std::vector<ExpectedMember>& members) {
+    return static_cast<SHORT>(members.size());
+}
+
+// An Integer method's expected answer (the file's counts are read as Long).
+template <class Outcome>
+SHORT Short(const Outcome& outcome) {
+    return static_cast<SHORT>(ValueOf(outcome));
+}
 
 std::u16string Widen(const std::string& text) {
     return std::u16string(text.begin(), text.end());
@@ -257,6 +285,7 @@ std::vector<Entry<_ProjectBasics>> CollectionProperty(
 
 TEST_F(EarlyBound, ProjectBasicsEveryEntryInOrder) {
     _ProjectBasics* project = OpenNormal();
+    const auto settings = larkspan::testing::ReadExpectedProject(kNormalExpected);
     using P = _ProjectBasics;
     std::vector<Entry<P>> entries;
     auto add = [&](std::vector<Entry<P>> more) {
@@ -294,30 +323,47 @@ TEST_F(EarlyBound, ProjectBasicsEveryEntryInOrder) {
              EXPECT_EQ(Narrow(text), kNormal);
              SysFreeString(text);
          }});
-    entries.push_back(Text("ProjectType", &P::get_ProjectType, "Standard Exe"));
-    entries.push_back(Text("GetProjectTitle", &P::get_GetProjectTitle, "Normal"));
-    entries.push_back(Text("GetProjectName", &P::get_GetProjectName, "Normal"));
-    entries.push_back(Text("GetStartUp", &P::get_GetStartUp, "frmMain"));
-    entries.push_back(Text("GetHelpFile", &P::get_GetHelpFile, ""));
-    entries.push_back(Text("GetProjectDescription", &P::get_GetProjectDescription, ""));
-    entries.push_back(
-        Text("GetVersionCompanyName", &P::get_GetVersionCompanyName, "Larkspan Tests"));
-    entries.push_back(Text("GetVersionFileDescription", &P::get_GetVersionFileDescription, ""));
-    entries.push_back(Text("GetVersionLegalCopyright", &P::get_GetVersionLegalCopyright, ""));
-    entries.push_back(Text("GetVersionLegalTrademarks", &P::get_GetVersionLegalTrademarks, ""));
-    entries.push_back(Text("GetVersionProductName", &P::get_GetVersionProductName, ""));
-    entries.push_back(Text("GetIconForm", &P::get_GetIconForm, ""));
-    entries.push_back(Text("GetExeName32", &P::get_GetExeName32, "Normal.exe"));
-    entries.push_back(Text("GetCompatibleEXE32", &P::get_GetCompatibleEXE32, ""));
-    entries.push_back(Integer("GetMajorVersion", &P::get_GetMajorVersion, 1));
-    entries.push_back(Integer("GetMinorVersion", &P::get_GetMinorVersion, 0));
-    entries.push_back(Integer("GetRevisionVersion", &P::get_GetRevisionVersion, 3));
-    entries.push_back(Integer("GetAutoIncrementVersion", &P::get_GetAutoIncrementVersion, 0));
-    entries.push_back(Integer("GetOptimizationType", &P::get_GetOptimizationType, 0));
-    entries.push_back(Integer("GetCompilationType", &P::get_GetCompilationType, 0));
-    entries.push_back(Integer("GetMaxNumberOfThreads", &P::get_GetMaxNumberOfThreads, 1));
-    entries.push_back(Integer("GetThreadPerObject", &P::get_GetThreadPerObject, 0));
-    entries.push_back(Integer("GetThreadingModel", &P::get_GetThreadingModel, -1));
+    // The settings in interface order: the texts, then the numbers.
+    const struct {
+        const char* name;
+        HRESULT (STDMETHODCALLTYPE P::*get)(BSTR*);
+        const char* key;
+    } texts[] = {
+        {"ProjectType", &P::get_ProjectType, "type"},
+        {"GetProjectTitle", &P::get_GetProjectTitle, "title"},
+        {"GetProjectName", &P::get_GetProjectName, "name"},
+        {"GetStartUp", &P::get_GetStartUp, "startup"},
+        {"GetHelpFile", &P::get_GetHelpFile, "help_file"},
+        {"GetProjectDescription", &P::get_GetProjectDescription, "description"},
+        {"GetVersionCompanyName", &P::get_GetVersionCompanyName, "version_company_name"},
+        {"GetVersionFileDescription", &P::get_GetVersionFileDescription,
+         "version_file_description"},
+        {"GetVersionLegalCopyright", &P::get_GetVersionLegalCopyright, "version_legal_copyright"},
+        {"GetVersionLegalTrademarks", &P::get_GetVersionLegalTrademarks,
+         "version_legal_trademarks"},
+        {"GetVersionProductName", &P::get_GetVersionProductName, "version_product_name"},
+        {"GetIconForm", &P::get_GetIconForm, "icon_form"},
+        {"GetExeName32", &P::get_GetExeName32, "exe_name32"},
+        {"GetCompatibleEXE32", &P::get_GetCompatibleEXE32, "compatible_exe32"},
+    };
+    for (const auto& t : texts) entries.push_back(Text(t.name, t.get, settings.Setting(t.key)));
+    const struct {
+        const char* name;
+        HRESULT (STDMETHODCALLTYPE P::*get)(SHORT*);
+        const char* key;
+    } numbers[] = {
+        {"GetMajorVersion", &P::get_GetMajorVersion, "major_version"},
+        {"GetMinorVersion", &P::get_GetMinorVersion, "minor_version"},
+        {"GetRevisionVersion", &P::get_GetRevisionVersion, "revision_version"},
+        {"GetAutoIncrementVersion", &P::get_GetAutoIncrementVersion, "auto_increment_version"},
+        {"GetOptimizationType", &P::get_GetOptimizationType, "optimization_type"},
+        {"GetCompilationType", &P::get_GetCompilationType, "compilation_type"},
+        {"GetMaxNumberOfThreads", &P::get_GetMaxNumberOfThreads, "max_number_of_threads"},
+        {"GetThreadPerObject", &P::get_GetThreadPerObject, "thread_per_object"},
+        {"GetThreadingModel", &P::get_GetThreadingModel, "threading_model"},
+    };
+    for (const auto& n : numbers)
+        entries.push_back(Integer(n.name, n.get, settings.NumberSetting(n.key)));
     entries.push_back({"Refresh", [](P* p, std::size_t slot) {
                            _FormCollection* before = nullptr;
                            p->get_ProjectForms(&before);
@@ -331,9 +377,8 @@ TEST_F(EarlyBound, ProjectBasicsEveryEntryInOrder) {
                            before->Release();
                            after->Release();
                        }});
-    entries.push_back(
-        List("GetProjectObjects", &P::GetProjectObjects, {" MSCOMCTL.OCX", " COMDLG32.OCX"}));
-    entries.push_back(List("GetProjectReferences", &P::GetProjectReferences, {"stdole2.tlb"}));
+    entries.push_back(List("GetProjectObjects", &P::GetProjectObjects, settings.objects));
+    entries.push_back(List("GetProjectReferences", &P::GetProjectReferences, settings.references));
     RunEntries(project, ClassId::kProjectBasics, entries);
     project->Release();
 }
@@ -369,6 +414,12 @@ Entry<C> ItemEntry(HRESULT (STDMETHODCALLTYPE C::*item)(VARIANT, M**),
 
 TEST_F(EarlyBound, CollectionsEveryEntryInOrder) {
     _ProjectBasics* project = OpenNormal();
+    const auto forms_expected = Expected(Kind::kForm);
+    const auto classes_expected = Expected(Kind::kClass);
+    const auto modules_expected = Expected(Kind::kModule);
+    const auto controls_expected = Expected(Kind::kUserControl);
+    ASSERT_FALSE(forms_expected.empty() || classes_expected.empty() || modules_expected.empty() ||
+                 controls_expected.empty());
     auto name_is = [](auto get, std::string expected) {
         return [=](auto* member) {
             BSTR name = nullptr;
@@ -379,38 +430,39 @@ TEST_F(EarlyBound, CollectionsEveryEntryInOrder) {
     };
     _FormCollection* forms = nullptr;
     project->get_ProjectForms(&forms);
-    RunEntries<_FormCollection>(forms, ClassId::kFormCollection,
-                                {Integer("CountForms", &_FormCollection::get_CountForms, 2),
-                                 ItemEntry<_FormCollection, _ProjectForm>(
-                                     &_FormCollection::Item, name_is(&_ProjectForm::get_GetFormName,
-                                                                     "Forms\\frmMain.frm"))});
+    RunEntries<_FormCollection>(
+        forms, ClassId::kFormCollection,
+        {Integer("CountForms", &_FormCollection::get_CountForms, Count(forms_expected)),
+         ItemEntry<_FormCollection, _ProjectForm>(
+             &_FormCollection::Item,
+             name_is(&_ProjectForm::get_GetFormName, forms_expected.at(0).name_property))});
     forms->Release();
     _ClassCollection* classes = nullptr;
     project->get_ProjectClasses(&classes);
     RunEntries<_ClassCollection>(
         classes, ClassId::kClassCollection,
-        {Integer("CountClasses", &_ClassCollection::get_CountClasses, 1),
+        {Integer("CountClasses", &_ClassCollection::get_CountClasses, Count(classes_expected)),
          ItemEntry<_ClassCollection, _ProjectClass>(
              &_ClassCollection::Item,
-             name_is(&_ProjectClass::get_GetClassName, "Classes\\clsOrder.cls"))});
+             name_is(&_ProjectClass::get_GetClassName, classes_expected.at(0).name_property))});
     classes->Release();
     _ModuleCollection* modules = nullptr;
     project->get_ProjectModules(&modules);
     RunEntries<_ModuleCollection>(
         modules, ClassId::kModuleCollection,
-        {Integer("CountModules", &_ModuleCollection::get_CountModules, 1),
+        {Integer("CountModules", &_ModuleCollection::get_CountModules, Count(modules_expected)),
          ItemEntry<_ModuleCollection, _ProjectModule>(
              &_ModuleCollection::Item,
-             name_is(&_ProjectModule::get_GetModuleName, "Modules\\modMain.bas"))});
+             name_is(&_ProjectModule::get_GetModuleName, modules_expected.at(0).name_property))});
     modules->Release();
     _ControlCollection* controls = nullptr;
     project->get_ProjectControls(&controls);
     RunEntries<_ControlCollection>(
         controls, ClassId::kControlCollection,
-        {Integer("CountControls", &_ControlCollection::get_CountControls, 1),
+        {Integer("CountControls", &_ControlCollection::get_CountControls, Count(controls_expected)),
          ItemEntry<_ControlCollection, _ProjectControl>(
-             &_ControlCollection::Item,
-             name_is(&_ProjectControl::get_GetControlName, "Controls\\ctlDial.ctl"))});
+             &_ControlCollection::Item, name_is(&_ProjectControl::get_GetControlName,
+                                                controls_expected.at(0).name_property))});
     controls->Release();
     project->Release();
 }
@@ -418,7 +470,7 @@ TEST_F(EarlyBound, CollectionsEveryEntryInOrder) {
 // Members created by the client, named after the fixture files; the
 // thread's current project decides the folder.
 template <class M>
-M* Member(ClassId id, HRESULT (STDMETHODCALLTYPE M::*put)(BSTR), const char* name) {
+M* Member(ClassId id, HRESULT (STDMETHODCALLTYPE M::*put)(BSTR), const std::string& name) {
     M* member = Create<M>(id);
     std::u16string text = Widen(name);
     BSTR value = SysAllocString(text.c_str());
@@ -429,88 +481,142 @@ M* Member(ClassId id, HRESULT (STDMETHODCALLTYPE M::*put)(BSTR), const char* nam
 
 TEST_F(EarlyBound, MembersEveryEntryInOrder) {
     _ProjectBasics* project = OpenNormal();  // the thread's current project
+    const ExpectedMember form_expected = Expected(Kind::kForm).at(0);
+    const ExpectedMember class_expected = Expected(Kind::kClass).at(0);
+    const ExpectedMember module_expected = Expected(Kind::kModule).at(0);
+    const ExpectedMember control_expected = Expected(Kind::kUserControl).at(0);
     using F = _ProjectForm;
-    F* form = Member(ClassId::kProjectForm, &F::put_GetFormName, "Forms\\frmMain.frm");
+    F* form = Member(ClassId::kProjectForm, &F::put_GetFormName, form_expected.name_property);
     RunEntries<F>(
         form, ClassId::kProjectForm,
-        {Text("GetFormName", &F::get_GetFormName, "Forms\\frmMain.frm"),
-         NamePut("GetFormName", &F::get_GetFormName, &F::put_GetFormName, "Forms\\frmMain.frm"),
-         Long("GetTotalLinesInForm", &F::GetTotalLinesInForm, 23),
-         Long("GetCommentedLines", &F::GetCommentedLines, 2),
-         Long("GetBlankLines", &F::GetBlankLines, 5),
-         Long("GetTotalVariableDeclarations", &F::GetTotalVariableDeclarations, 5),
-         Text("GetVBFformName", &F::GetVBFformName, "frmMain"),
-         Integer("GetTotalControls", &F::GetTotalControls, 9),
-         Integer("GetTotalMenusUsed", &F::GetTotalMenusUsed, 3),
-         Integer("GetTotalFunctions", &F::GetTotalFunctions, 1),
-         Integer("GetPrivateFunctions", &F::GetPrivateFunctions, 3),
-         List("GetObjectsOfForm", &F::GetObjectsOfForm, {"MSCOMCTL.OCX", "COMDLG32.OCX"}),
-         Long("GetTotalEnumDeclarations", &F::GetTotalEnumDeclarations, 0),
-         Long("GetTotalTypesDeclarations", &F::GetTotalTypesDeclarations, 0),
-         Long("GetTotalSubDeclared", &F::GetTotalSubDeclared, 0),
-         Long("GetTotalFunctionsDeclared", &F::GetTotalFunctionsDeclared, 1)});
+        {Text("GetFormName", &F::get_GetFormName, form_expected.name_property),
+         NamePut("GetFormName", &F::get_GetFormName, &F::put_GetFormName,
+                 form_expected.name_property),
+         Long("GetTotalLinesInForm", &F::GetTotalLinesInForm,
+              ValueOf(form_expected.metrics.total_lines)),
+         Long("GetCommentedLines", &F::GetCommentedLines,
+              ValueOf(form_expected.metrics.comment_lines)),
+         Long("GetBlankLines", &F::GetBlankLines, ValueOf(form_expected.metrics.blank_lines)),
+         Long("GetTotalVariableDeclarations", &F::GetTotalVariableDeclarations,
+              ValueOf(form_expected.metrics.variables)),
+         Text("GetVBFformName", &F::GetVBFformName, ValueOf(form_expected.metrics.declared_name)),
+         Integer("GetTotalControls", &F::GetTotalControls, Short(form_expected.metrics.controls)),
+         Integer("GetTotalMenusUsed", &F::GetTotalMenusUsed, Short(form_expected.metrics.menus)),
+         Integer("GetTotalFunctions", &F::GetTotalFunctions,
+                 Short(form_expected.metrics.public_procedures)),
+         Integer("GetPrivateFunctions", &F::GetPrivateFunctions,
+                 Short(form_expected.metrics.private_procedures)),
+         List("GetObjectsOfForm", &F::GetObjectsOfForm,
+              Items(ValueOf(form_expected.metrics.components))),
+         Long("GetTotalEnumDeclarations", &F::GetTotalEnumDeclarations,
+              ValueOf(form_expected.metrics.enums)),
+         Long("GetTotalTypesDeclarations", &F::GetTotalTypesDeclarations,
+              ValueOf(form_expected.metrics.types)),
+         Long("GetTotalSubDeclared", &F::GetTotalSubDeclared,
+              ValueOf(form_expected.metrics.declared_subs)),
+         Long("GetTotalFunctionsDeclared", &F::GetTotalFunctionsDeclared,
+              ValueOf(form_expected.metrics.declared_functions))});
     form->Release();
 
     using C = _ProjectClass;
-    C* cls = Member(ClassId::kProjectClass, &C::put_GetClassName, "Classes\\clsOrder.cls");
-    RunEntries<C>(cls, ClassId::kProjectClass,
-                  {Text("GetClassName", &C::get_GetClassName, "Classes\\clsOrder.cls"),
-                   NamePut("GetClassName", &C::get_GetClassName, &C::put_GetClassName,
-                           "Classes\\clsOrder.cls"),
-                   Long("GetTotalLinesInClass", &C::GetTotalLinesInClass, 59),
-                   Long("GetCommentedLines", &C::GetCommentedLines, 1),
-                   Long("GetBlankLines", &C::GetBlankLines, 13),
-                   Long("GetTotalVariableDeclarations", &C::GetTotalVariableDeclarations, 6),
-                   Text("GetVBClassName", &C::GetVBClassName, "clsOrder"),
-                   Integer("GetTotalFunctions", &C::GetTotalFunctions, 2),
-                   Integer("GetPrivateFunctions", &C::GetPrivateFunctions, 3),
-                   Integer("TotalGetProperties", &C::TotalGetProperties, 2),
-                   Integer("TotalLetProperties", &C::TotalLetProperties, 2),
-                   Integer("GetTotalEnumDeclarations", &C::GetTotalEnumDeclarations, 1),
-                   Integer("GetTotalTypesDeclarations", &C::GetTotalTypesDeclarations, 1),
-                   Integer("GetTotalEventsDefined", &C::GetTotalEventsDefined, 2),
-                   Integer("GetTotalSubDeclared", &C::GetTotalSubDeclared, 1),
-                   Integer("GetTotalFunctionsDeclared", &C::GetTotalFunctionsDeclared, 1)});
+    C* cls = Member(ClassId::kProjectClass, &C::put_GetClassName, class_expected.name_property);
+    RunEntries<C>(
+        cls, ClassId::kProjectClass,
+        {Text("GetClassName", &C::get_GetClassName, class_expected.name_property),
+         NamePut("GetClassName", &C::get_GetClassName, &C::put_GetClassName,
+                 class_expected.name_property),
+         Long("GetTotalLinesInClass", &C::GetTotalLinesInClass,
+              ValueOf(class_expected.metrics.total_lines)),
+         Long("GetCommentedLines", &C::GetCommentedLines,
+              ValueOf(class_expected.metrics.comment_lines)),
+         Long("GetBlankLines", &C::GetBlankLines, ValueOf(class_expected.metrics.blank_lines)),
+         Long("GetTotalVariableDeclarations", &C::GetTotalVariableDeclarations,
+              ValueOf(class_expected.metrics.variables)),
+         Text("GetVBClassName", &C::GetVBClassName, ValueOf(class_expected.metrics.declared_name)),
+         Integer("GetTotalFunctions", &C::GetTotalFunctions,
+                 Short(class_expected.metrics.public_procedures)),
+         Integer("GetPrivateFunctions", &C::GetPrivateFunctions,
+                 Short(class_expected.metrics.private_procedures)),
+         Integer("TotalGetProperties", &C::TotalGetProperties,
+                 Short(class_expected.metrics.property_gets)),
+         Integer("TotalLetProperties", &C::TotalLetProperties,
+                 Short(class_expected.metrics.property_lets)),
+         Integer("GetTotalEnumDeclarations", &C::GetTotalEnumDeclarations,
+                 Short(class_expected.metrics.enums)),
+         Integer("GetTotalTypesDeclarations", &C::GetTotalTypesDeclarations,
+                 Short(class_expected.metrics.types)),
+         Integer("GetTotalEventsDefined", &C::GetTotalEventsDefined,
+                 Short(class_expected.metrics.events)),
+         Integer("GetTotalSubDeclared", &C::GetTotalSubDeclared,
+                 Short(class_expected.metrics.declared_subs)),
+         Integer("GetTotalFunctionsDeclared", &C::GetTotalFunctionsDeclared,
+                 Short(class_expected.metrics.declared_functions))});
     cls->Release();
 
     using M = _ProjectModule;
-    M* module = Member(ClassId::kProjectModule, &M::put_GetModuleName, "Modules\\modMain.bas");
-    RunEntries<M>(module, ClassId::kProjectModule,
-                  {Text("GetModuleName", &M::get_GetModuleName, "Modules\\modMain.bas"),
-                   NamePut("GetModuleName", &M::get_GetModuleName, &M::put_GetModuleName,
-                           "Modules\\modMain.bas"),
-                   Long("GetTotalLinesInModule", &M::GetTotalLinesInModule, 34),
-                   Long("GetCommentedLines", &M::GetCommentedLines, 2),
-                   Long("GetBlankLines", &M::GetBlankLines, 7),
-                   Long("GetTotalVariableDeclarations", &M::GetTotalVariableDeclarations, 6),
-                   Text("GetVBModuleName", &M::GetVBModuleName, "modMain"),
-                   Integer("GetTotalFunctions", &M::GetTotalFunctions, 3),
-                   Integer("GetPrivateFunctions", &M::GetPrivateFunctions, 1),
-                   Integer("GetTotalEnumDeclarations", &M::GetTotalEnumDeclarations, 1),
-                   Integer("GetTotalSubDeclared", &M::GetTotalSubDeclared, 1),
-                   Integer("GetTotalFunctionsDeclared", &M::GetTotalFunctionsDeclared, 1)});
+    M* module =
+        Member(ClassId::kProjectModule, &M::put_GetModuleName, module_expected.name_property);
+    RunEntries<M>(
+        module, ClassId::kProjectModule,
+        {Text("GetModuleName", &M::get_GetModuleName, module_expected.name_property),
+         NamePut("GetModuleName", &M::get_GetModuleName, &M::put_GetModuleName,
+                 module_expected.name_property),
+         Long("GetTotalLinesInModule", &M::GetTotalLinesInModule,
+              ValueOf(module_expected.metrics.total_lines)),
+         Long("GetCommentedLines", &M::GetCommentedLines,
+              ValueOf(module_expected.metrics.comment_lines)),
+         Long("GetBlankLines", &M::GetBlankLines, ValueOf(module_expected.metrics.blank_lines)),
+         Long("GetTotalVariableDeclarations", &M::GetTotalVariableDeclarations,
+              ValueOf(module_expected.metrics.variables)),
+         Text("GetVBModuleName", &M::GetVBModuleName,
+              ValueOf(module_expected.metrics.declared_name)),
+         Integer("GetTotalFunctions", &M::GetTotalFunctions,
+                 Short(module_expected.metrics.public_procedures)),
+         Integer("GetPrivateFunctions", &M::GetPrivateFunctions,
+                 Short(module_expected.metrics.private_procedures)),
+         Integer("GetTotalEnumDeclarations", &M::GetTotalEnumDeclarations,
+                 Short(module_expected.metrics.enums)),
+         Integer("GetTotalSubDeclared", &M::GetTotalSubDeclared,
+                 Short(module_expected.metrics.declared_subs)),
+         Integer("GetTotalFunctionsDeclared", &M::GetTotalFunctionsDeclared,
+                 Short(module_expected.metrics.declared_functions))});
     module->Release();
 
     using U = _ProjectControl;
-    U* control = Member(ClassId::kProjectControl, &U::put_GetControlName, "Controls\\ctlDial.ctl");
-    RunEntries<U>(control, ClassId::kProjectControl,
-                  {Text("GetControlName", &U::get_GetControlName, "Controls\\ctlDial.ctl"),
-                   NamePut("GetControlName", &U::get_GetControlName, &U::put_GetControlName,
-                           "Controls\\ctlDial.ctl"),
-                   Long("GetTotalLinesInControl", &U::GetTotalLinesInControl, 19),
-                   Long("GetCommentedLines", &U::GetCommentedLines, 0),
-                   Long("GetBlankLines", &U::GetBlankLines, 5),
-                   Long("GetTotalVariableDeclarations", &U::GetTotalVariableDeclarations, 1),
-                   Text("GetVBControlName", &U::GetVBControlName, "ctlDial"),
-                   Integer("GetTotalFunctions", &U::GetTotalFunctions, 0),
-                   Integer("GetPrivateFunctions", &U::GetPrivateFunctions, 1),
-                   Integer("TotalGetProperties", &U::TotalGetProperties, 1),
-                   Integer("TotalLetProperties", &U::TotalLetProperties, 1),
-                   Integer("GetTotalEnumDeclarations", &U::GetTotalEnumDeclarations, 0),
-                   Integer("GetTotalTypesDeclarations", &U::GetTotalTypesDeclarations, 0),
-                   Integer("GetTotalEventsDefined", &U::GetTotalEventsDefined, 1),
-                   Integer("GetTotalSubDeclared", &U::GetTotalSubDeclared, 0),
-                   Integer("GetTotalFunctionsDeclared", &U::GetTotalFunctionsDeclared, 0)});
+    U* control =
+        Member(ClassId::kProjectControl, &U::put_GetControlName, control_expected.name_property);
+    RunEntries<U>(
+        control, ClassId::kProjectControl,
+        {Text("GetControlName", &U::get_GetControlName, control_expected.name_property),
+         NamePut("GetControlName", &U::get_GetControlName, &U::put_GetControlName,
+                 control_expected.name_property),
+         Long("GetTotalLinesInControl", &U::GetTotalLinesInControl,
+              ValueOf(control_expected.metrics.total_lines)),
+         Long("GetCommentedLines", &U::GetCommentedLines,
+              ValueOf(control_expected.metrics.comment_lines)),
+         Long("GetBlankLines", &U::GetBlankLines, ValueOf(control_expected.metrics.blank_lines)),
+         Long("GetTotalVariableDeclarations", &U::GetTotalVariableDeclarations,
+              ValueOf(control_expected.metrics.variables)),
+         Text("GetVBControlName", &U::GetVBControlName,
+              ValueOf(control_expected.metrics.declared_name)),
+         Integer("GetTotalFunctions", &U::GetTotalFunctions,
+                 Short(control_expected.metrics.public_procedures)),
+         Integer("GetPrivateFunctions", &U::GetPrivateFunctions,
+                 Short(control_expected.metrics.private_procedures)),
+         Integer("TotalGetProperties", &U::TotalGetProperties,
+                 Short(control_expected.metrics.property_gets)),
+         Integer("TotalLetProperties", &U::TotalLetProperties,
+                 Short(control_expected.metrics.property_lets)),
+         Integer("GetTotalEnumDeclarations", &U::GetTotalEnumDeclarations,
+                 Short(control_expected.metrics.enums)),
+         Integer("GetTotalTypesDeclarations", &U::GetTotalTypesDeclarations,
+                 Short(control_expected.metrics.types)),
+         Integer("GetTotalEventsDefined", &U::GetTotalEventsDefined,
+                 Short(control_expected.metrics.events)),
+         Integer("GetTotalSubDeclared", &U::GetTotalSubDeclared,
+                 Short(control_expected.metrics.declared_subs)),
+         Integer("GetTotalFunctionsDeclared", &U::GetTotalFunctionsDeclared,
+                 Short(control_expected.metrics.declared_functions))});
     control->Release();
     project->Release();
 }
@@ -680,7 +786,7 @@ TEST_F(EarlyBound, MemberKeptAfterCollectionAndProjectStillAnswers) {
     project->Release();
     LONG lines = 0;
     EXPECT_EQ(module->GetTotalLinesInModule(&lines), S_OK);
-    EXPECT_EQ(lines, 34);
+    EXPECT_EQ(lines, ValueOf(Expected(Kind::kModule).at(0).metrics.total_lines));
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
     module->Release();
 }

@@ -14,6 +14,7 @@
 #include "larkspan/project.h"
 #include "members/current_project.h"
 #include "members/member_answers.h"
+#include "support/expected_values.h"
 #include "support/temp_dir.h"
 
 namespace larkspan {
@@ -22,9 +23,13 @@ namespace {
 using testing::CrLf;
 using testing::CurrentProjectScope;
 using testing::ErrorNumberOf;
+using testing::ExpectedMember;
 using testing::ExpectSameMetrics;
+using testing::OfKind;
+using testing::ReadExpectedValues;
 using testing::SeparateAnswers;
 using testing::TempDir;
+using testing::ValueOf;
 
 // Result widths: Integer methods are 16-bit, Long methods 32-bit; the form
 // alone reports its Enum, Type and Declare counts as Long.
@@ -231,9 +236,14 @@ TEST(Members, AMemberOutlivesItsCollectionAndProject) {
     project->SetProjectPath(std::string(LARKSPAN_FIXTURES) + "/normal/Normal.vbp");
     auto cls = project->ProjectClasses()->Item("e1");
     project.reset();  // releases the collections too
-    EXPECT_EQ(cls->GetClassName(), "Classes\\clsOrder.cls");
-    EXPECT_EQ(cls->GetTotalLinesInClass(), 59);
-    EXPECT_EQ(cls->GetVBClassName(), "clsOrder");
+    const auto classes =
+        OfKind(ReadExpectedValues(std::string(LARKSPAN_FIXTURES) + "/normal/expected.txt"),
+               MemberKind::kClass);
+    ASSERT_FALSE(classes.empty());
+    const ExpectedMember& first_class = classes[0];
+    EXPECT_EQ(cls->GetClassName(), first_class.name_property);
+    EXPECT_EQ(cls->GetTotalLinesInClass(), ValueOf(first_class.metrics.total_lines));
+    EXPECT_EQ(cls->GetVBClassName(), ValueOf(first_class.metrics.declared_name));
 }
 
 // The form widens its 16-bit Enum count to a Long without changing it; the

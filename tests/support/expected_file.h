@@ -4,9 +4,10 @@
 //
 //   for (const auto& block : ReadExpectedBlocks(path)) std::cout << block.name_property;
 //
-// A block "[kind name-property]" opens each member; "key=value" lines
-// follow; "#" lines and blank lines are comments. Any other line, a
-// key=value line before the first block or a key given twice is an error.
+// A block "[kind name-property]" opens each member, "[project]" the
+// project's own answers; "key=value" lines follow; "#" lines and blank
+// lines are comments. Any other line, a key=value line before the first
+// block or a key given twice is an error.
 #pragma once
 
 #include <fstream>
@@ -18,8 +19,9 @@
 namespace larkspan::testing {
 
 struct ExpectedBlock {
-    std::string kind;                                         // form, class, module, user_control
+    std::string kind;                                         // project, form, class, ...
     std::string name_property;                                // as the project file writes it
+                                                              // (empty for the project)
     std::vector<std::pair<std::string, std::string>> values;  // in file order
     std::vector<int> lines;                                   // of each value, for messages
 };
@@ -48,12 +50,14 @@ inline std::vector<ExpectedBlock> ReadExpectedBlocks(const std::string& path) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
-            auto space = line.find(' ');
-            if (space == std::string::npos) throw std::runtime_error(where + ": no name");
-            blocks.push_back({line.substr(1, space - 1),
-                              line.substr(space + 1, line.size() - space - 2),
-                              {},
-                              {}});
+            const std::string title = line.substr(1, line.size() - 2);
+            const auto space = title.find(' ');
+            if ((space == std::string::npos) != (title == "project"))
+                throw std::runtime_error(where + ": neither [project] nor [kind name]");
+            if (space == std::string::npos)
+                blocks.push_back({title, "", {}, {}});
+            else
+                blocks.push_back({title.substr(0, space), title.substr(space + 1), {}, {}});
             continue;
         }
         auto equals = line.find('=');
