@@ -422,7 +422,8 @@ typedef struct answer {
     long number;
     const char* text;
     const char* list[4]; /* items of a string array, NULL-terminated */
-    char value[128];     /* a member's answer as the fixture's expected.txt gives it */
+    int from_file;       /* the value is read from the fixture's expected.txt */
+    char value[128];     /* the answer as the file gives it */
 } answer;
 
 static void check_answer(const call* c, const answer* a) {
@@ -469,62 +470,41 @@ static void check_answers(IDispatch* object, const answer* answers, size_t count
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 #define GET DISPATCH_PROPERTYGET
 #define METHOD DISPATCH_METHOD
-#define TEXT(name, dispid, kind, text) \
-    { name, dispid, kind, VT_BSTR, 0, text, {NULL}, "" }
-#define INT(name, dispid, kind, n) \
-    { name, dispid, kind, VT_I2, n, NULL, {NULL}, "" }
-#define LNG(name, dispid, kind, n) \
-    { name, dispid, kind, VT_I4, n, NULL, {NULL}, "" }
-
-/* A member's answer read from the fixture's expected.txt. */
+/* An answer read from the fixture's expected.txt. */
 #define ASK(name, dispid, kind, vt) \
-    { name, dispid, kind, vt, 0, NULL, {NULL}, "" }
+    { name, dispid, kind, vt, 0, NULL, {NULL}, 1, "" }
 
-static const answer kNormalSettings[] = {
-    TEXT("ProjectType", 0x68030016, GET, "Standard Exe"),
-    TEXT("GetProjectTitle", 0x68030015, GET, "Normal"),
-    TEXT("GetProjectName", 0x68030014, GET, "Normal"),
-    TEXT("GetStartUp", 0x68030013, GET, "frmMain"),
-    TEXT("GetHelpFile", 0x68030012, GET, ""),
-    TEXT("GetProjectDescription", 0x68030011, GET, ""),
-    TEXT("GetVersionCompanyName", 0x68030010, GET, "Larkspan Tests"),
-    TEXT("GetVersionFileDescription", 0x6803000F, GET, ""),
-    TEXT("GetVersionLegalCopyright", 0x6803000E, GET, ""),
-    TEXT("GetVersionLegalTrademarks", 0x6803000D, GET, ""),
-    TEXT("GetVersionProductName", 0x6803000C, GET, ""),
-    TEXT("GetIconForm", 0x6803000B, GET, ""),
-    TEXT("GetExeName32", 0x6803000A, GET, "Normal.exe"),
-    TEXT("GetCompatibleEXE32", 0x68030009, GET, ""),
-    INT("GetMajorVersion", 0x68030008, GET, 1),
-    INT("GetMinorVersion", 0x68030007, GET, 0),
-    INT("GetRevisionVersion", 0x68030006, GET, 3),
-    INT("GetAutoIncrementVersion", 0x68030005, GET, 0),
-    INT("GetOptimizationType", 0x68030004, GET, 0),
-    INT("GetCompilationType", 0x68030003, GET, 0),
-    INT("GetMaxNumberOfThreads", 0x68030002, GET, 1),
-    INT("GetThreadPerObject", 0x68030001, GET, 0),
-    INT("GetThreadingModel", 0x68030000, GET, -1),
-    {"Refresh", 0x60030019, METHOD, VT_EMPTY, 0, NULL, {NULL}, ""},
-    {"GetProjectObjects",
-     0x6003001A,
-     METHOD,
-     VT_ARRAY | VT_BSTR,
-     0,
-     NULL,
-     {" MSCOMCTL.OCX", " COMDLG32.OCX", NULL},
-     ""},
-    {"GetProjectReferences",
-     0x6003001B,
-     METHOD,
-     VT_ARRAY | VT_BSTR,
-     0,
-     NULL,
-     {"stdole2.tlb", NULL},
-     ""},
+static answer kNormalSettings[] = {
+    ASK("ProjectType", 0x68030016, GET, VT_BSTR),
+    ASK("GetProjectTitle", 0x68030015, GET, VT_BSTR),
+    ASK("GetProjectName", 0x68030014, GET, VT_BSTR),
+    ASK("GetStartUp", 0x68030013, GET, VT_BSTR),
+    ASK("GetHelpFile", 0x68030012, GET, VT_BSTR),
+    ASK("GetProjectDescription", 0x68030011, GET, VT_BSTR),
+    ASK("GetVersionCompanyName", 0x68030010, GET, VT_BSTR),
+    ASK("GetVersionFileDescription", 0x6803000F, GET, VT_BSTR),
+    ASK("GetVersionLegalCopyright", 0x6803000E, GET, VT_BSTR),
+    ASK("GetVersionLegalTrademarks", 0x6803000D, GET, VT_BSTR),
+    ASK("GetVersionProductName", 0x6803000C, GET, VT_BSTR),
+    ASK("GetIconForm", 0x6803000B, GET, VT_BSTR),
+    ASK("GetExeName32", 0x6803000A, GET, VT_BSTR),
+    ASK("GetCompatibleEXE32", 0x68030009, GET, VT_BSTR),
+    ASK("GetMajorVersion", 0x68030008, GET, VT_I2),
+    ASK("GetMinorVersion", 0x68030007, GET, VT_I2),
+    ASK("GetRevisionVersion", 0x68030006, GET, VT_I2),
+    ASK("GetAutoIncrementVersion", 0x68030005, GET, VT_I2),
+    ASK("GetOptimizationType", 0x68030004, GET, VT_I2),
+    ASK("GetCompilationType", 0x68030003, GET, VT_I2),
+    ASK("GetMaxNumberOfThreads", 0x68030002, GET, VT_I2),
+    ASK("GetThreadPerObject", 0x68030001, GET, VT_I2),
+    ASK("GetThreadingModel", 0x68030000, GET, VT_I2),
+    {"Refresh", 0x60030019, METHOD, VT_EMPTY, 0, NULL, {NULL}, 0, ""},
+    ASK("GetProjectObjects", 0x6003001A, METHOD, VT_ARRAY | VT_BSTR),
+    ASK("GetProjectReferences", 0x6003001B, METHOD, VT_ARRAY | VT_BSTR),
 };
 
 static answer kFrmMain[] = {
-    TEXT("GetFormName", 0x40030000, GET, "Forms\\frmMain.frm"),
+    ASK("GetFormName", 0x40030000, GET, VT_BSTR),
     ASK("GetTotalLinesInForm", 0x60030000, METHOD, VT_I4),
     ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
     ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
@@ -542,7 +522,7 @@ static answer kFrmMain[] = {
 };
 
 static answer kFrmAbout[] = {
-    TEXT("GetFormName", 0x40030000, GET, "Forms\\frmAbout.frm"),
+    ASK("GetFormName", 0x40030000, GET, VT_BSTR),
     ASK("GetTotalLinesInForm", 0x60030000, METHOD, VT_I4),
     ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
     ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
@@ -560,7 +540,7 @@ static answer kFrmAbout[] = {
 };
 
 static answer kClsOrder[] = {
-    TEXT("GetClassName", 0x40030000, GET, "Classes\\clsOrder.cls"),
+    ASK("GetClassName", 0x40030000, GET, VT_BSTR),
     ASK("GetTotalLinesInClass", 0x60030000, METHOD, VT_I4),
     ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
     ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
@@ -578,7 +558,7 @@ static answer kClsOrder[] = {
 };
 
 static answer kModMain[] = {
-    TEXT("GetModuleName", 0x40030000, GET, "Modules\\modMain.bas"),
+    ASK("GetModuleName", 0x40030000, GET, VT_BSTR),
     ASK("GetTotalLinesInModule", 0x60030000, METHOD, VT_I4),
     ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
     ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
@@ -592,7 +572,7 @@ static answer kModMain[] = {
 };
 
 static answer kCtlDial[] = {
-    TEXT("GetControlName", 0x40030000, GET, "Controls\\ctlDial.ctl"),
+    ASK("GetControlName", 0x40030000, GET, VT_BSTR),
     ASK("GetTotalLinesInControl", 0x60030000, METHOD, VT_I4),
     ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
     ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
@@ -609,13 +589,43 @@ static answer kCtlDial[] = {
     ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I2),
 };
 
-/* ---- The members' answers, from the fixture's expected.txt ---------------------- */
+/* ---- The answers, from the fixture's expected.txt ------------------------------- */
 
-/* The key of expected.txt each member method answers. */
+/* The key of expected.txt each method answers; NULL: the name of the
+ * member's block (its name property). */
 static const struct {
     const char* method;
     const char* key;
 } kMethodKeys[] = {
+    {"ProjectType", "type"},
+    {"GetProjectTitle", "title"},
+    {"GetProjectName", "name"},
+    {"GetStartUp", "startup"},
+    {"GetHelpFile", "help_file"},
+    {"GetProjectDescription", "description"},
+    {"GetVersionCompanyName", "version_company_name"},
+    {"GetVersionFileDescription", "version_file_description"},
+    {"GetVersionLegalCopyright", "version_legal_copyright"},
+    {"GetVersionLegalTrademarks", "version_legal_trademarks"},
+    {"GetVersionProductName", "version_product_name"},
+    {"GetIconForm", "icon_form"},
+    {"GetExeName32", "exe_name32"},
+    {"GetCompatibleEXE32", "compatible_exe32"},
+    {"GetMajorVersion", "major_version"},
+    {"GetMinorVersion", "minor_version"},
+    {"GetRevisionVersion", "revision_version"},
+    {"GetAutoIncrementVersion", "auto_increment_version"},
+    {"GetOptimizationType", "optimization_type"},
+    {"GetCompilationType", "compilation_type"},
+    {"GetMaxNumberOfThreads", "max_number_of_threads"},
+    {"GetThreadPerObject", "thread_per_object"},
+    {"GetThreadingModel", "threading_model"},
+    {"GetProjectObjects", "objects"},
+    {"GetProjectReferences", "references"},
+    {"GetFormName", NULL},
+    {"GetClassName", NULL},
+    {"GetModuleName", NULL},
+    {"GetControlName", NULL},
     {"GetTotalLinesInForm", "total_lines"},
     {"GetTotalLinesInClass", "total_lines"},
     {"GetTotalLinesInModule", "total_lines"},
@@ -641,46 +651,66 @@ static const struct {
     {"GetTotalFunctionsDeclared", "declared_functions"},
 };
 
-/* Copies the value of `key` in the block "[kind member]" of the file to
- * out; 0 when the file, the block or the key is not there. */
-static int expected_value(const char* path, const char* member, const char* key, char* out,
-                          size_t size) {
+/* Reads the position-th block of the kind ("[project]" is the one block
+ * of its kind; "[form Forms\frmMain.frm]" a form's) in the file: copies
+ * the value of key to out, or the block's name when key is NULL. Returns
+ * 0 when the file, the block or the key is not there; with position 0 it
+ * copies nothing and returns how many blocks of the kind the file has. */
+static int expected_value(const char* path, const char* kind, int position, const char* key,
+                          char* out, size_t size) {
     FILE* file = fopen(path, "r");
     if (file == NULL) return 0;
     char line[512];
-    int in_block = 0, found = 0;
-    size_t key_length = strlen(key), member_length = strlen(member);
+    int seen = 0, in_block = 0, found = 0;
+    size_t kind_length = strlen(kind);
     while (!found && fgets(line, sizeof line, file) != NULL) {
         line[strcspn(line, "\r\n")] = '\0';
         size_t length = strlen(line);
-        if (line[0] == '[') {
-            const char* name = strchr(line, ' ');
-            in_block = name != NULL && line[length - 1] == ']' &&
-                       (size_t)(line + length - 1 - (name + 1)) == member_length &&
-                       strncmp(name + 1, member, member_length) == 0;
-        } else if (in_block && strncmp(line, key, key_length) == 0 && line[key_length] == '=') {
-            found = snprintf(out, size, "%s", line + key_length + 1) < (int)size;
+        if (line[0] == '[' && line[length - 1] == ']') {
+            line[length - 1] = '\0';
+            const char* title = line + 1;
+            in_block = 0;
+            if (strncmp(title, kind, kind_length) == 0 &&
+                (title[kind_length] == '\0' || title[kind_length] == ' ')) {
+                in_block = ++seen == position;
+                if (in_block && key == NULL)
+                    found = snprintf(out, size, "%s",
+                                     title[kind_length] == ' ' ? title + kind_length + 1 : "") <
+                            (int)size;
+            }
+        } else if (in_block && key != NULL && strncmp(line, key, strlen(key)) == 0 &&
+                   line[strlen(key)] == '=') {
+            found = snprintf(out, size, "%s", line + strlen(key) + 1) < (int)size;
         }
     }
     fclose(file);
-    return found;
+    return position == 0 ? seen : found;
 }
 
-/* Fills the answers after the first (the name property, which names the
- * member's block) from the file; a value it cannot find or read fails. */
-static void fill_answers(const char* path, answer* answers, size_t count) {
-    const char* member = answers[0].text;
-    for (size_t i = 1; i < count; ++i) {
+/* The number of members of the kind in the fixture's expected.txt. */
+static LONG expected_count(const char* fixtures, const char* folder, const char* kind) {
+    char path[1024];
+    snprintf(path, sizeof path, "%s/%s/expected.txt", fixtures, folder);
+    return expected_value(path, kind, 0, NULL, NULL, 0);
+}
+
+/* Fills every answer read from the file from the position-th block of the
+ * kind; a value it cannot find or read fails. */
+static void fill_answers(const char* path, const char* kind, int position, answer* answers,
+                         size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         answer* a = &answers[i];
+        if (!a->from_file) continue;
         scope = a->name;
-        const char* key = NULL;
-        for (size_t k = 0; k < sizeof kMethodKeys / sizeof kMethodKeys[0]; ++k)
-            if (strcmp(kMethodKeys[k].method, a->name) == 0) key = kMethodKeys[k].key;
-        CHECK(key != NULL);
-        int found = key != NULL && expected_value(path, member, key, a->value, sizeof a->value);
+        size_t k = 0;
+        while (k < COUNT(kMethodKeys) && strcmp(kMethodKeys[k].method, a->name) != 0) ++k;
+        CHECK(k < COUNT(kMethodKeys));
+        if (k == COUNT(kMethodKeys)) continue;
+        int found =
+            expected_value(path, kind, position, kMethodKeys[k].key, a->value, sizeof a->value);
         CHECK(found);
         if (!found) continue;
-        /* These members hold no error: "error N" is not a value here. */
+        /* These hold no error: "error N" is not a value here. */
         CHECK(strncmp(a->value, "error ", 6) != 0);
         a->text = a->value;
         a->list[0] = NULL;
@@ -706,14 +736,23 @@ static void fill_answers(const char* path, answer* answers, size_t count) {
     scope = "";
 }
 
+/* The number an answer of the table gives. */
+static long number_of(const answer* answers, size_t count, const char* name) {
+    for (size_t i = 0; i < count; ++i)
+        if (strcmp(answers[i].name, name) == 0) return answers[i].number;
+    CHECK(!"no such answer");
+    return -1;
+}
+
 static void fill_normal_answers(const char* fixtures) {
     char path[1024];
     join(path, sizeof path, fixtures, "normal/expected.txt");
-    fill_answers(path, kFrmMain, COUNT(kFrmMain));
-    fill_answers(path, kFrmAbout, COUNT(kFrmAbout));
-    fill_answers(path, kClsOrder, COUNT(kClsOrder));
-    fill_answers(path, kModMain, COUNT(kModMain));
-    fill_answers(path, kCtlDial, COUNT(kCtlDial));
+    fill_answers(path, "project", 1, kNormalSettings, COUNT(kNormalSettings));
+    fill_answers(path, "form", 1, kFrmMain, COUNT(kFrmMain));
+    fill_answers(path, "form", 2, kFrmAbout, COUNT(kFrmAbout));
+    fill_answers(path, "class", 1, kClsOrder, COUNT(kClsOrder));
+    fill_answers(path, "module", 1, kModMain, COUNT(kModMain));
+    fill_answers(path, "user_control", 1, kCtlDial, COUNT(kCtlDial));
 }
 
 static const char* const kProgIds[] = {
@@ -819,6 +858,7 @@ void lb_project_settings(const char* fixtures) {
     }
     SysFreeString(text);
 
+    fill_normal_answers(fixtures);
     check_answers(project, kNormalSettings, COUNT(kNormalSettings));
     release(project);
 }
@@ -834,7 +874,7 @@ void lb_walk_forms_by_index_types(const char* fixtures) {
     scope = "CountForms";
     call count = invoke(forms, dispid_of(forms, "countforms"), DISPATCH_PROPERTYGET);
     CHECK_EQ(count.value.vt, VT_I2);
-    CHECK_EQ(count.value.iVal, 2);
+    CHECK_EQ(count.value.iVal, expected_count(fixtures, "normal", "form"));
     done(&count);
 
     IDispatch* first = item_at(forms, 1);
@@ -986,15 +1026,19 @@ void lb_every_member_of_every_class(const char* fixtures) {
     const answer* forms[] = {kFrmMain, kFrmAbout};
     const size_t form_sizes[] = {COUNT(kFrmMain), COUNT(kFrmAbout)};
     check_collection(project, "ProjectForms", "CountForms", forms, form_sizes, 2);
+    CHECK_EQ(expected_count(fixtures, "normal", "form"), COUNT(forms));
     const answer* classes[] = {kClsOrder};
     const size_t class_sizes[] = {COUNT(kClsOrder)};
     check_collection(project, "ProjectClasses", "CountClasses", classes, class_sizes, 1);
+    CHECK_EQ(expected_count(fixtures, "normal", "class"), COUNT(classes));
     const answer* modules[] = {kModMain};
     const size_t module_sizes[] = {COUNT(kModMain)};
     check_collection(project, "ProjectModules", "CountModules", modules, module_sizes, 1);
+    CHECK_EQ(expected_count(fixtures, "normal", "module"), COUNT(modules));
     const answer* controls[] = {kCtlDial};
     const size_t control_sizes[] = {COUNT(kCtlDial)};
     check_collection(project, "ProjectControls", "CountControls", controls, control_sizes, 1);
+    CHECK_EQ(expected_count(fixtures, "normal", "user_control"), COUNT(controls));
 
     /* A member created directly reads the file its name property names. */
     scope = "ProjectClass created by the client";
@@ -1003,7 +1047,7 @@ void lb_every_member_of_every_class(const char* fixtures) {
         VARIANT name;
         VariantInit(&name);
         name.vt = VT_BSTR;
-        name.bstrVal = bstr("Classes\\clsOrder.cls");
+        name.bstrVal = bstr(kClsOrder[0].text);
         call c = put(cls, dispid_of(cls, "GetClassName"), DISPATCH_PROPERTYPUT, &name);
         CHECK_EQ(c.hr, S_OK);
         done(&c);
@@ -1410,7 +1454,7 @@ void lb_arguments_reach_the_default_member(const char* fixtures) {
         scope = "ProjectForms(\"e2\").GetFormName";
         call name = invoke(c.value.pdispVal, 0x40030000, script);
         CHECK_EQ(name.hr, S_OK);
-        CHECK(name.value.vt == VT_BSTR && bstr_is(name.value.bstrVal, "Forms\\frmAbout.frm"));
+        CHECK(name.value.vt == VT_BSTR && bstr_is(name.value.bstrVal, kFrmAbout[0].text));
         done(&name);
     }
     done(&c);
@@ -1427,7 +1471,7 @@ void lb_arguments_reach_the_default_member(const char* fixtures) {
         call n =
             invoke(c.value.pdispVal, dispid_of(c.value.pdispVal, "TotalGetProperties"), script);
         CHECK_EQ(n.value.vt, VT_I2);
-        CHECK_EQ(n.value.iVal, 2);
+        CHECK_EQ(n.value.iVal, number_of(kClsOrder, COUNT(kClsOrder), "TotalGetProperties"));
         done(&n);
     }
     done(&c);
@@ -1560,15 +1604,16 @@ static void check_walk(IEnumVARIANT* walk, IDispatch* collection, LONG count) {
 void lb_for_each_over_every_collection(const char* fixtures) {
     const char* properties[] = {"ProjectForms", "ProjectClasses", "ProjectModules",
                                 "ProjectControls"};
+    const char* kinds[] = {"form", "class", "module", "user_control"};
     /* The missing member files of Paths.vbp are walked like any other. */
     struct {
+        const char* folder;
         const char* file;
-        LONG counts[4];
     } projects[] = {
-        {"normal/Normal.vbp", {2, 1, 1, 1}},
-        {"nomembers/NoMembers.vbp", {0, 0, 0, 0}},
-        {"paths/Paths.vbp", {2, 1, 1, 1}},
-        {"edge/Edge.vbp", {3, 2, 1, 1}},
+        {"normal", "normal/Normal.vbp"},
+        {"nomembers", "nomembers/NoMembers.vbp"},
+        {"paths", "paths/Paths.vbp"},
+        {"edge", "edge/Edge.vbp"},
     };
     const WORD flag_choices[] = {DISPATCH_METHOD | DISPATCH_PROPERTYGET, DISPATCH_METHOD,
                                  DISPATCH_PROPERTYGET};
@@ -1585,7 +1630,9 @@ void lb_for_each_over_every_collection(const char* fixtures) {
             CHECK_EQ(dispid_of(collection, "_newenum"), DISPID_NEWENUM);
             for (size_t f = 0; f < COUNT(flag_choices); ++f) {
                 IEnumVARIANT* walk = new_enum(collection, flag_choices[f]);
-                if (walk != NULL) check_walk(walk, collection, projects[p].counts[k]);
+                if (walk != NULL)
+                    check_walk(walk, collection,
+                               expected_count(fixtures, projects[p].folder, kinds[k]));
                 if (walk != NULL) walk->lpVtbl->Release(walk);
             }
             release(collection);
@@ -1676,7 +1723,7 @@ void lb_enumerator_semantics(const char* fixtures) {
         if (walks[w] == NULL) continue;
         CHECK_EQ(walks[w]->lpVtbl->Reset(walks[w]), S_OK);
         CHECK_EQ(walks[w]->lpVtbl->Next(walks[w], 2, items, &fetched), S_OK);
-        const char* names[2] = {"Forms\\frmMain.frm", "Forms\\frmAbout.frm"};
+        const char* names[2] = {kFrmMain[0].text, kFrmAbout[0].text};
         for (int i = 0; i < 2; ++i) {
             if (items[i].vt != VT_DISPATCH) continue;
             call name = invoke(items[i].pdispVal, 0x40030000, DISPATCH_PROPERTYGET);
