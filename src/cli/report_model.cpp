@@ -57,8 +57,10 @@ std::vector<std::string> ItemsOf(const StringArray& array) {
 }
 
 // The members of a collection with their names, and for each the scan
-// that fills its metrics.
-using MemberScanner = std::function<MemberMetrics()>;
+// that fills the rest: its file looked for, its real path and its metrics
+// (looking the file up is work of the scan's thread too, so the members of
+// a large project are looked up on many threads at once).
+using MemberScanner = std::function<void(MemberReport&)>;
 struct ListedMembers {
     std::vector<MemberReport> members;
     std::vector<MemberScanner> scans;
@@ -76,11 +78,12 @@ ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name
         // The member at position k carries the key "E" k.
         std::string key = "E";
         key += std::to_string(position);
-        std::string file = platform::ResolvePath(member->MemberFilePath());
-        std::string real_path = RealPath(file);
-        listed.members.push_back({std::move(key), ((*member).*name)(), std::move(file),
-                                  std::move(real_path), MemberMetrics{}});
-        listed.scans.emplace_back([member] { return member->ScanAll(); });
+        listed.members.push_back({std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}});
+        listed.scans.emplace_back([member](MemberReport& report) {
+            report.file = platform::ResolvePath(member->MemberFilePath());
+            report.real_path = RealPath(report.file);
+            report.metrics = member->ScanAll();
+        });
     }
     return listed;
 }
@@ -142,7 +145,7 @@ void ProjectOutline::Scan(std::size_t index) {
     auto& members =
         std::get<std::vector<MemberReport>>(report_.collections[scan.collection].members);
     try {
-        members[scan.member].metrics = scan.scan();
+        scan.scan(members[scan.member]);
     } catch (const Error& error) {
         scan.error = error;
     }
@@ -429,8 +432,9 @@ std::string ProblemLine(const Problem& problem) {
     return line;
 }
 
-UnlistedFile ScanUnlistedFile(std::string path, const std::string& disk_path, MemberKind kind) {
-    return {std::move(path), RealPath(disk_path), ScanMember(kind, disk_path)};
+UnlistedFile ScanUnlistedFile(std::string path, std::string real_path, const std::string& disk_path,
+                              MemberKind kind) {
+    return {std::move(path), std::move(real_path), ScanMember(kind, disk_path)};
 }
 
 ProjectTally TallyProject(const ProjectReport& report) {

@@ -91,10 +91,10 @@ class ProjectOutline {
 
   private:
     struct MemberScan {
-        std::size_t collection;  // in report.collections
-        std::size_t member;      // in its members
-        std::function<MemberMetrics()> scan;
-        std::optional<Error> error;  // what the scan threw
+        std::size_t collection;                   // in report.collections
+        std::size_t member;                       // in its members
+        std::function<void(MemberReport&)> scan;  // fills its file, real path and metrics
+        std::optional<Error> error;               // what the scan threw
     };
     ProjectReport report_;
     std::vector<MemberScan> scans_;
@@ -243,8 +243,10 @@ struct UnlistedFile {
     MemberMetrics metrics;  // its kind (from the extension) and every metric
 };
 
-// Unlisted files scanned from disk (on the calling thread).
-UnlistedFile ScanUnlistedFile(std::string path, const std::string& disk_path, MemberKind kind);
+// An unlisted file (real_path: RealPath of disk_path) scanned from disk, on
+// the calling thread.
+UnlistedFile ScanUnlistedFile(std::string path, std::string real_path, const std::string& disk_path,
+                              MemberKind kind);
 
 struct ProblemCounts {
     std::size_t projects = 0;

@@ -1,6 +1,7 @@
 #include "cli/report_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "cli/real_path.h"
 #include "larkspan/project.h"
@@ -63,44 +65,44 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
 // Members of earlier projects go first. At most window projects are
 // between being started and being taken by the writing thread: memory stays
 // bounded however long the list.
+//
+// Workers are started as the work needs them, up to max_workers: one at
+// first, then another whenever a worker takes a task while more are left
+// and no worker is idle. A small report therefore starts few threads (each
+// costs the start-up of a small report), a large one all of them.
 class Scheduler {
   public:
-    Scheduler(const std::vector<ProjectSource>& projects, std::size_t window,
-              const ReportPrinter* renderer)
+    Scheduler(const std::vector<ProjectSource>& projects, std::size_t max_workers,
+              std::size_t window, const ReportPrinter* renderer)
         : projects_(projects),
+          max_workers_(max_workers),
           window_size_(std::max<std::size_t>(1, window)),
           renderer_(renderer) {}
 
-    // A worker's loop: runs tasks until none is left or the run stops.
-    void Work() {
-        try {
-            std::unique_lock lock(mutex_);
-            while (!stop_ && !failure_) {
-                if (Project* project = WithScanLeft()) {
-                    const std::size_t scan = project->next_scan++;
-                    lock.unlock();
-                    {
-                        const ProjectScope scope(projects_[project->index]);
-                        project->outline->Scan(scan);
-                    }
-                    lock.lock();
-                    if (++project->scans_done == project->scan_count) Complete(*project, lock);
-                } else if (next_ < projects_.size() && window_.size() < window_size_) {
-                    Project& started = window_.emplace_back();
-                    started.index = current_ = next_++;
-                    ++outlining_;
-                    lock.unlock();
-                    Outline(started);
-                    lock.lock();
-                } else if (next_ == projects_.size() && outlining_ == 0) {
-                    return;  // what is left is being done
-                } else {
-                    changed_.wait(lock);
-                }
+    ~Scheduler() {
+        Stop();
+        // A worker being started is joined too, once it is in the list.
+        for (;;) {
+            std::vector<std::jthread> joining;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return starting_ == 0; });
+                joining.swap(workers_);
             }
-        } catch (...) {
-            Fail(std::current_exception());
+            if (joining.empty()) return;
         }
+    }
+
+    // Starts the first worker; false when the system grants none.
+    bool Start() {
+        {
+            std::lock_guard lock(mutex_);
+            if (max_workers_ == 0) return false;
+            ++starting_;
+        }
+        StartWorker();
+        std::lock_guard lock(mutex_);
+        return !workers_.empty();
     }
 
     void Stop() {
@@ -139,10 +141,78 @@ class Scheduler {
         std::optional<FinishedProject> finished;
     };
 
+    // A worker's loop: runs tasks until none is left or the run stops.
+    void Work() {
+        try {
+            std::unique_lock lock(mutex_);
+            while (!stop_ && !failure_) {
+                if (Project* project = WithScanLeft()) {
+                    const std::size_t scan = project->next_scan++;
+                    const bool another = WantAnotherWorker();
+                    lock.unlock();
+                    if (another) StartWorker();
+                    {
+                        const ProjectScope scope(projects_[project->index]);
+                        project->outline->Scan(scan);
+                    }
+                    lock.lock();
+                    if (++project->scans_done == project->scan_count) Complete(*project, lock);
+                } else if (CanStartProject()) {
+                    Project& started = window_.emplace_back();
+                    started.index = current_ = next_++;
+                    ++outlining_;
+                    const bool another = WantAnotherWorker();
+                    lock.unlock();
+                    if (another) StartWorker();
+                    Outline(started);
+                    lock.lock();
+                } else if (next_ == projects_.size() && outlining_ == 0) {
+                    return;  // what is left is being done
+                } else {
+                    ++idle_;
+                    changed_.wait(lock);
+                    --idle_;
+                }
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    }
+
     Project* WithScanLeft() {
         for (Project& project : window_)
             if (project.outline && project.next_scan < project.scan_count) return &project;
         return nullptr;
+    }
+
+    bool CanStartProject() const {
+        return next_ < projects_.size() && window_.size() < window_size_;
+    }
+
+    // Under the lock, by a worker that has just taken a task: whether to
+    // start one more worker (then counted in starting_ until it is listed).
+    bool WantAnotherWorker() {
+        if (stop_ || idle_ > 0 || workers_.size() + starting_ >= max_workers_) return false;
+        if (WithScanLeft() == nullptr && !CanStartProject()) return false;
+        ++starting_;
+        return true;
+    }
+
+    // Off the lock: starts a worker counted in starting_; when the system
+    // grants no more threads, the workers there are do the work.
+    void StartWorker() {
+        std::optional<std::jthread> thread;
+        try {
+            thread.emplace([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
+        std::lock_guard lock(mutex_);
+        --starting_;
+        if (thread)
+            workers_.push_back(std::move(*thread));
+        else
+            max_workers_ = workers_.size();
+        changed_.notify_all();
     }
 
     // Reads a project file (off the lock, counted in outlining_ by the
@@ -196,6 +266,7 @@ class Scheduler {
     }
 
     const std::vector<ProjectSource>& projects_;
+    std::size_t max_workers_;  // lowered when the system grants no more threads
     const std::size_t window_size_;
     const ReportPrinter* renderer_;
     std::mutex mutex_;
@@ -204,9 +275,81 @@ class Scheduler {
     std::size_t next_ = 0;        // the next project to start
     std::size_t current_ = 0;     // the last project started
     std::size_t outlining_ = 0;   // project files being read
+    std::size_t idle_ = 0;        // workers waiting for a task
+    std::size_t starting_ = 0;    // workers being started
     bool stop_ = false;
     std::exception_ptr failure_;
+    std::vector<std::jthread> workers_;
 };
+
+// Runs task(i) for every i below count on up to workers threads (the
+// calling thread among them); the first exception is rethrown here.
+template <class Task>
+void OnWorkers(std::size_t count, std::size_t workers, const Task& task) {
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < count; i = next++) task(i);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            next = count;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t wanted = std::min(workers, count);
+        for (std::size_t i = 1; i < wanted; ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers
+            }
+        }
+        work();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The member files the walk found that no reported project lists, scanned
+// in the order found (a file two directory arguments reach counts once).
+// Done a block at a time, the real paths and the scans on the workers, so
+// memory holds one block however many files were found.
+void AddUnlistedFiles(const std::vector<MemberFileSource>& member_files, std::size_t workers,
+                      ReportSummary& summary) {
+    constexpr std::size_t kBlock = 4096;
+    auto disk_path = [](const MemberFileSource& file) -> const std::string& {
+        return file.found_at.empty() ? file.path : file.found_at;
+    };
+    std::unordered_set<std::string> unlisted;
+    std::vector<std::string> real_paths;
+    std::vector<const MemberFileSource*> to_scan;
+    std::vector<std::string> real_paths_scanned;
+    std::vector<std::optional<UnlistedFile>> scanned;
+    for (std::size_t begin = 0; begin < member_files.size(); begin += kBlock) {
+        const std::size_t count = std::min(kBlock, member_files.size() - begin);
+        real_paths.assign(count, std::string());
+        OnWorkers(count, workers, [&](std::size_t i) {
+            real_paths[i] = RealPath(disk_path(member_files[begin + i]));
+        });
+        to_scan.clear();
+        real_paths_scanned.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (summary.Lists(real_paths[i]) || !unlisted.insert(real_paths[i]).second) continue;
+            to_scan.push_back(&member_files[begin + i]);
+            real_paths_scanned.push_back(std::move(real_paths[i]));
+        }
+        scanned.assign(to_scan.size(), std::nullopt);
+        OnWorkers(to_scan.size(), workers, [&](std::size_t i) {
+            const MemberFileSource& file = *to_scan[i];
+            scanned[i] =
+                ScanUnlistedFile(file.path, real_paths_scanned[i], disk_path(file), file.kind);
+        });
+        for (std::optional<UnlistedFile>& file : scanned) summary.AddUnlisted(std::move(*file));
+    }
+}
 
 }  // namespace
 
@@ -219,26 +362,18 @@ ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned job
                         const std::vector<MemberFileSource>& member_files) {
     ReportSummary summary;
     printer.Begin(out);
-    const std::size_t workers = projects.empty() ? 0 : std::max(1u, jobs);
+    const std::size_t max_workers = std::max(1u, jobs);
     // With one worker this thread renders each project while the worker
     // analyses the next one; with more, the worker that finishes a project
     // renders it.
-    const ReportPrinter* renderer = workers > 1 ? &printer : nullptr;
-    Scheduler scheduler(projects, 2 * workers + 2, renderer);
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) {
-        try {
-            threads.emplace_back([&scheduler] { scheduler.Work(); });
-        } catch (const std::system_error&) {
-            break;  // the system grants no more threads: fewer workers
-        }
-    }
+    const ReportPrinter* renderer = max_workers > 1 ? &printer : nullptr;
+    Scheduler scheduler(projects, max_workers, 2 * max_workers + 2, renderer);
+    const bool pooled = !projects.empty() && scheduler.Start();
 
     try {
         for (std::size_t index = 0; index < projects.size();) {
             std::optional<FinishedProject> finished;
-            if (threads.empty()) {
+            if (!pooled) {
                 // Without a single worker, this thread analyses each project itself.
                 if (progress) progress->Update(index, projects.size(), projects[index].path);
                 finished = Finish(Analyse(projects[index]), nullptr);
@@ -256,18 +391,11 @@ ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned job
     } catch (...) {
         scheduler.Stop();
         if (progress) progress->Finish();
-        throw;  // the jthreads join on the way out
+        throw;  // the workers are joined on the way out
     }
     if (progress) progress->Finish();
     // Every project is known now: the member files none of them lists.
-    // A file two directory arguments reach is reported once.
-    std::unordered_set<std::string> unlisted;
-    for (const MemberFileSource& file : member_files) {
-        const std::string disk_path = file.found_at.empty() ? file.path : file.found_at;
-        std::string real_path = RealPath(disk_path);
-        if (summary.Lists(real_path) || !unlisted.insert(std::move(real_path)).second) continue;
-        summary.AddUnlisted(ScanUnlistedFile(file.path, disk_path, file.kind));
-    }
+    AddUnlistedFiles(member_files, max_workers, summary);
     printer.End(summary, out);
     return summary;
 }
