@@ -1,170 +1,385 @@
 #include "cli/json_report.h"
 
+#include <charconv>
+#include <concepts>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace larkspan::cli {
 namespace {
 
 constexpr int kIndent = 2;
 
-template <class Json, class T, class ToJson>
-Json OutcomeJson(const Outcome<T>& outcome, ToJson to_json) {
-    if (const auto* error = std::get_if<Error>(&outcome)) return ErrorJson<Json>(*error);
-    return to_json(std::get<T>(outcome));
+// The shape of each part of the document is written once, against a sink
+// that is told values, keys and the bounds of objects and arrays: DomSink
+// builds an nlohmann value (for the Python module), TextSink writes the
+// bytes nlohmann's dump(2) would write for that value, without building it.
+
+// Builds a Json value.
+template <class Json>
+class DomSink {
+  public:
+    void BeginObject() { Open(Json::object()); }
+    void BeginArray() { Open(Json::array()); }
+    void End() { open_.pop_back(); }
+    void Key(std::string_view key) { key_ = key; }
+    template <class T>
+    void Value(const T& value) {
+        Place(Json(value));
+    }
+    void Null() { Place(Json()); }
+
+    Json Take() { return std::move(root_); }
+
+  private:
+    Json* Place(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+    void Open(Json value) { open_.push_back(Place(std::move(value))); }
+
+    Json root_;
+    std::vector<Json*> open_;  // the objects and arrays being filled, innermost last
+    std::string key_;
+};
+
+// Writes a value as nlohmann's dump(2) does (invalid UTF-8 replaced), as
+// if it stood depth levels deep in a larger document.
+class TextSink {
+  public:
+    explicit TextSink(std::string& out, int depth = 0) : out_(out), depth_(depth) {}
+
+    void BeginObject() { Open('{'); }
+    void BeginArray() { Open('['); }
+    void End() {
+        const Level level = levels_.back();
+        levels_.pop_back();
+        --depth_;
+        if (level.empty) {
+            out_ += level.open;
+            out_ += level.close;
+            return;
+        }
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth_ * kIndent), ' ');
+        out_ += level.close;
+    }
+    void Key(std::string_view key) {
+        Separate();
+        String(key);
+        out_ += ": ";
+        keyed_ = true;
+    }
+    void Value(std::string_view text) {
+        Separate();
+        String(text);
+    }
+    void Value(const std::string& text) { Value(std::string_view(text)); }
+    void Value(const char* text) { Value(std::string_view(text)); }
+    void Value(bool flag) {
+        Separate();
+        out_ += flag ? "true" : "false";
+    }
+    template <std::integral T>
+    void Value(T number) {
+        Separate();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        out_.append(digits, end);
+    }
+    void Null() {
+        Separate();
+        out_ += "null";
+    }
+
+  private:
+    struct Level {
+        char open;
+        char close;
+        bool empty;
+    };
+
+    // The bracket is written with the first member, or with the closing
+    // one when there is none ("{}").
+    void Open(char open) {
+        Separate();
+        levels_.push_back({open, open == '{' ? '}' : ']', true});
+        ++depth_;
+    }
+
+    // Before a value or key: what comes between it and the one before.
+    void Separate() {
+        if (keyed_) {  // the value of a key just written
+            keyed_ = false;
+            return;
+        }
+        if (levels_.empty()) return;
+        Level& level = levels_.back();
+        if (level.empty) {
+            out_ += level.open;
+            level.empty = false;
+        } else {
+            out_ += ',';
+        }
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth_ * kIndent), ' ');
+    }
+
+    // Printable ASCII without quote or backslash stands as it is; anything
+    // else is escaped by nlohmann itself, so both ways write the same bytes.
+    void String(std::string_view text) {
+        for (const char c : text) {
+            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+                out_ += nlohmann::ordered_json(text).dump(
+                    -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+                return;
+            }
+        }
+        out_ += '"';
+        out_ += text;
+        out_ += '"';
+    }
+
+    std::string& out_;
+    int depth_;
+    std::vector<Level> levels_;
+    bool keyed_ = false;
+};
+
+template <class Sink>
+void WriteError(Sink& out, const Error& error) {
+    out.BeginObject();
+    out.Key("error");
+    out.Value(error.number());
+    out.Key("message");
+    out.Value(error.description());
+    out.End();
 }
 
-template <class Json>
-Json ListJson(const std::vector<std::string>& items) {
-    Json list = Json::array();
-    for (const std::string& item : items) list.push_back(item);
-    return list;
+template <class Sink, class T, class Write>
+void WriteOutcome(Sink& out, const Outcome<T>& outcome, Write write) {
+    if (const auto* error = std::get_if<Error>(&outcome))
+        WriteError(out, *error);
+    else
+        write(std::get<T>(outcome));
 }
 
-template <class Json>
-Json CellJson(const MetricCell& cell) {
+template <class Sink, class Items>
+void WriteList(Sink& out, const Items& items) {
+    out.BeginArray();
+    for (const std::string& item : items) out.Value(item);
+    out.End();
+}
+
+template <class Sink>
+void WriteCell(Sink& out, const MetricCell& cell) {
     struct Visitor {
-        Json operator()(std::monostate) const { return Json(); }
-        Json operator()(const Outcome<std::string>* value) const {
-            return OutcomeJson<Json>(*value, [](const std::string& text) { return Json(text); });
+        Sink& out;
+        void operator()(std::monostate) const { out.Null(); }
+        void operator()(const Outcome<std::string>* value) const {
+            WriteOutcome(out, *value, [&](const std::string& text) { out.Value(text); });
         }
-        Json operator()(const Outcome<std::int32_t>* value) const {
-            return OutcomeJson<Json>(*value, [](std::int32_t count) { return Json(count); });
+        void operator()(const Outcome<std::int32_t>* value) const {
+            WriteOutcome(out, *value, [&](std::int32_t count) { out.Value(count); });
         }
-        Json operator()(const Outcome<StringArray>* value) const {
-            return OutcomeJson<Json>(*value, [](const StringArray& array) {
-                Json list = Json::array();
-                for (const std::string& item : array.Items()) list.push_back(item);
-                return list;
-            });
+        void operator()(const Outcome<StringArray>* value) const {
+            WriteOutcome(out, *value,
+                         [&](const StringArray& array) { WriteList(out, array.Items()); });
         }
     };
-    return std::visit(Visitor{}, cell);
+    std::visit(Visitor{out}, cell);
 }
 
-template <class Json>
-Json ProceduresJson(const std::vector<Procedure>& procedures) {
-    Json list = Json::array();
+template <class Sink>
+void WriteProcedures(Sink& out, const std::vector<Procedure>& procedures) {
+    out.BeginArray();
     for (const Procedure& procedure : procedures) {
-        Json json = Json::object();
-        for (const ProcedureField& field : kProcedureFields)
-            json[std::string(field.key)] =
-                std::visit([](auto value) { return Json(value); }, field.value(procedure));
-        list.push_back(std::move(json));
+        out.BeginObject();
+        for (const ProcedureField& field : kProcedureFields) {
+            out.Key(field.key);
+            std::visit([&](auto value) { out.Value(value); }, field.value(procedure));
+        }
+        out.End();
     }
-    return list;
+    out.End();
 }
 
-template <class Json>
-Json ControlTypesJson(const std::vector<ControlTypeCount>& types) {
-    Json list = Json::array();
+template <class Sink>
+void WriteControlTypes(Sink& out, const std::vector<ControlTypeCount>& types) {
+    out.BeginArray();
     for (const ControlTypeCount& entry : types) {
-        Json json = Json::object();
-        json["type"] = entry.type;
-        json["count"] = entry.count;
-        list.push_back(std::move(json));
+        out.BeginObject();
+        out.Key("type");
+        out.Value(entry.type);
+        out.Key("count");
+        out.Value(entry.count);
+        out.End();
     }
-    return list;
+    out.End();
 }
 
-template <class Json>
-Json MetricsJson(const MemberMetrics& member) {
-    Json metrics = Json::object();
+template <class Sink>
+void WriteMetrics(Sink& out, const MemberMetrics& member) {
+    out.BeginObject();
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column) {
         MetricCell cell = Metric(member, column);
         if (std::holds_alternative<std::monostate>(cell)) continue;
-        metrics[std::string(kMetricInfo[column].key)] = CellJson<Json>(cell);
+        out.Key(kMetricInfo[column].key);
+        WriteCell(out, cell);
     }
-    return metrics;
+    out.End();
 }
 
-template <class Json>
-Json MemberJson(const MemberReport& member) {
-    Json json = Json::object();
-    json["key"] = member.key;
-    json["name"] = member.name;
-    json["metrics"] = MetricsJson<Json>(member.metrics);
+template <class Sink>
+void WriteMember(Sink& out, const MemberReport& member) {
+    out.BeginObject();
+    out.Key("key");
+    out.Value(member.key);
+    out.Key("name");
+    out.Value(member.name);
+    out.Key("metrics");
+    WriteMetrics(out, member.metrics);
     // A list that failed (with the file) is left out; the metrics show why.
     if (const auto* procedures =
-            std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list))
-        json["procedures"] = ProceduresJson<Json>(*procedures);
+            std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list)) {
+        out.Key("procedures");
+        WriteProcedures(out, *procedures);
+    }
     if (const auto& types = member.metrics.control_types)
-        if (const auto* list = std::get_if<std::vector<ControlTypeCount>>(&*types))
-            json["control_types"] = ControlTypesJson<Json>(*list);
-    return json;
+        if (const auto* list = std::get_if<std::vector<ControlTypeCount>>(&*types)) {
+            out.Key("control_types");
+            WriteControlTypes(out, *list);
+        }
+    out.End();
 }
 
-template <class Json>
-Json SettingJson(const Setting& setting) {
-    if (const auto* error = std::get_if<Error>(&setting.value)) return ErrorJson<Json>(*error);
-    return std::visit([](const auto& value) { return Json(value); },
-                      std::get<SettingValue>(setting.value));
+template <class Sink>
+void WriteSetting(Sink& out, const Setting& setting) {
+    if (const auto* error = std::get_if<Error>(&setting.value)) return WriteError(out, *error);
+    std::visit([&](const auto& value) { out.Value(value); }, std::get<SettingValue>(setting.value));
+}
+
+template <class Sink>
+void WriteProject(Sink& out, const ProjectReport& report) {
+    out.BeginObject();
+    out.Key("path");
+    out.Value(report.path);
+    if (report.open_error) {
+        out.Key("error");
+        WriteError(out, *report.open_error);
+        return out.End();
+    }
+    out.Key("settings");
+    out.BeginObject();
+    for (const Setting& setting : report.settings) {
+        out.Key(setting.key);
+        WriteSetting(out, setting);
+    }
+    out.End();
+    auto list = [&](const std::vector<std::string>& items) { WriteList(out, items); };
+    out.Key("objects");
+    WriteOutcome(out, report.objects, list);
+    out.Key("references");
+    WriteOutcome(out, report.references, list);
+    for (const CollectionReport& collection : report.collections) {
+        out.Key(CollectionKey(collection.kind));
+        WriteOutcome(out, collection.members, [&](const std::vector<MemberReport>& members) {
+            out.BeginArray();
+            for (const MemberReport& member : members) WriteMember(out, member);
+            out.End();
+        });
+    }
+    out.Key("control_types");
+    WriteOutcome(out, report.control_types, [&](const std::vector<ControlTypeCount>& types) {
+        WriteControlTypes(out, types);
+    });
+    out.End();
+}
+
+template <class Sink>
+void WriteTotals(Sink& out, const ReportTotals& totals) {
+    out.BeginObject();
+    out.Key("projects");
+    out.Value(totals.projects);
+    out.Key("members");
+    out.Value(totals.members);
+    out.Key("distinct_files");
+    out.Value(totals.distinct_files);
+    out.Key("shared_files");
+    out.Value(totals.shared_files);
+    out.Key("lines");
+    out.Value(totals.lines);
+    out.Key("problems");
+    out.BeginObject();
+    out.Key("projects");
+    out.Value(totals.problems.projects);
+    out.Key("lists");
+    out.Value(totals.problems.lists);
+    out.Key("settings");
+    out.Value(totals.problems.settings);
+    out.Key("members");
+    out.Value(totals.problems.members);
+    out.End();
+    out.Key("unlisted_files");
+    out.Value(totals.unlisted_files);
+    out.End();
+}
+
+template <class Sink>
+void WriteUnlistedFiles(Sink& out, const std::vector<UnlistedFile>& files) {
+    out.BeginArray();
+    for (const UnlistedFile& file : files) {
+        out.BeginObject();
+        out.Key("path");
+        out.Value(file.path);
+        out.Key("kind");
+        out.Value(KindKey(file.metrics.kind));
+        out.Key("metrics");
+        WriteMetrics(out, file.metrics);
+        out.End();
+    }
+    out.End();
+}
+
+template <class Json, class Part, class Write>
+Json Built(const Part& part, Write write) {
+    DomSink<Json> sink;
+    write(sink, part);
+    return sink.Take();
 }
 
 }  // namespace
 
 template <class Json>
 Json ErrorJson(const Error& error) {
-    Json json = Json::object();
-    json["error"] = error.number();
-    json["message"] = error.description();
-    return json;
+    return Built<Json>(error, [](auto& sink, const Error& e) { WriteError(sink, e); });
 }
 
 template <class Json>
 Json ProjectJson(const ProjectReport& report) {
-    Json json = Json::object();
-    json["path"] = report.path;
-    if (report.open_error) {
-        json["error"] = ErrorJson<Json>(*report.open_error);
-        return json;
-    }
-    Json settings = Json::object();
-    for (const Setting& setting : report.settings)
-        settings[std::string(setting.key)] = SettingJson<Json>(setting);
-    json["settings"] = std::move(settings);
-    json["objects"] = OutcomeJson<Json>(report.objects, ListJson<Json>);
-    json["references"] = OutcomeJson<Json>(report.references, ListJson<Json>);
-    for (const CollectionReport& collection : report.collections) {
-        json[std::string(CollectionKey(collection.kind))] =
-            OutcomeJson<Json>(collection.members, [](const std::vector<MemberReport>& members) {
-                Json list = Json::array();
-                for (const MemberReport& member : members) list.push_back(MemberJson<Json>(member));
-                return list;
-            });
-    }
-    json["control_types"] = OutcomeJson<Json>(report.control_types, ControlTypesJson<Json>);
-    return json;
+    return Built<Json>(report, [](auto& sink, const ProjectReport& r) { WriteProject(sink, r); });
 }
 
 template <class Json>
 Json TotalsJson(const ReportTotals& totals) {
-    Json problems = Json::object();
-    problems["projects"] = totals.problems.projects;
-    problems["lists"] = totals.problems.lists;
-    problems["settings"] = totals.problems.settings;
-    problems["members"] = totals.problems.members;
-    Json json = Json::object();
-    json["projects"] = totals.projects;
-    json["members"] = totals.members;
-    json["distinct_files"] = totals.distinct_files;
-    json["shared_files"] = totals.shared_files;
-    json["lines"] = totals.lines;
-    json["problems"] = std::move(problems);
-    json["unlisted_files"] = totals.unlisted_files;
-    return json;
+    return Built<Json>(totals, [](auto& sink, const ReportTotals& t) { WriteTotals(sink, t); });
 }
 
 template <class Json>
 Json UnlistedFilesJson(const std::vector<UnlistedFile>& files) {
-    Json list = Json::array();
-    for (const UnlistedFile& file : files) {
-        Json json = Json::object();
-        json["path"] = file.path;
-        json["kind"] = KindKey(file.metrics.kind);
-        json["metrics"] = MetricsJson<Json>(file.metrics);
-        list.push_back(std::move(json));
-    }
-    return list;
+    return Built<Json>(
+        files, [](auto& sink, const std::vector<UnlistedFile>& f) { WriteUnlistedFiles(sink, f); });
 }
 
 template nlohmann::json ProjectJson<nlohmann::json>(const ProjectReport&);
@@ -177,29 +392,6 @@ template nlohmann::json UnlistedFilesJson<nlohmann::json>(const std::vector<Unli
 template nlohmann::ordered_json UnlistedFilesJson<nlohmann::ordered_json>(
     const std::vector<UnlistedFile>&);
 
-namespace {
-
-// text dumped at two spaces an indent, each line after the first indented by
-// prefix more: a value placed that much deeper in the document.
-std::string Indented(const std::string& text, std::string_view prefix) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    std::size_t begin = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos;
-         begin = end + 1, end = text.find('\n', begin)) {
-        out.append(text, begin, end + 1 - begin);
-        out += prefix;
-    }
-    out.append(text, begin);
-    return out;
-}
-
-std::string Dumped(const nlohmann::ordered_json& json) {
-    return json.dump(kIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-}  // namespace
-
 // The document is written piece by piece so that memory holds the projects
 // waiting for their turn only; the bytes equal nlohmann's dump(2) of the
 // whole document, where each project stands two levels deep.
@@ -210,10 +402,10 @@ void JsonPrinter::Begin(ReportWriter& out) {
 }
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
-    constexpr std::string_view kProjectIndent = "    ";
     ProjectPart part;
-    part.text = std::string(kProjectIndent) +
-                Indented(Dumped(ProjectJson<nlohmann::ordered_json>(report)), kProjectIndent);
+    part.text = "    ";
+    TextSink sink(part.text, 2);
+    WriteProject(sink, report);
     return part;
 }
 
@@ -224,13 +416,15 @@ void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {
 }
 
 void JsonPrinter::End(const ReportSummary& summary, ReportWriter& out) {
-    out.Write(first_ ? "]" : "\n  ]");
-    out.Write(",\n  \"totals\": ");
-    out.Write(Indented(Dumped(TotalsJson<nlohmann::ordered_json>(summary.Totals())), "  "));
-    out.Write(",\n  \"unlisted_files\": ");
-    out.Write(
-        Indented(Dumped(UnlistedFilesJson<nlohmann::ordered_json>(summary.UnlistedFiles())), "  "));
-    out.Write("\n}\n");
+    std::string text = first_ ? "]" : "\n  ]";
+    text += ",\n  \"totals\": ";
+    TextSink totals(text, 1);
+    WriteTotals(totals, summary.Totals());
+    text += ",\n  \"unlisted_files\": ";
+    TextSink unlisted(text, 1);
+    WriteUnlistedFiles(unlisted, summary.UnlistedFiles());
+    text += "\n}\n";
+    out.Write(text);
 }
 
 }  // namespace larkspan::cli
