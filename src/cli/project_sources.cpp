@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "cli/listed_files.h"
 #include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
@@ -34,6 +34,55 @@ std::optional<MemberKind> MemberKindOfFile(std::string_view name) {
     for (const auto& [extension, kind] : kExtensions)
         if (HasExtension(name, extension)) return kind;
     return std::nullopt;
+}
+
+MemberFileSource MemberFileList::operator[](std::size_t index) const {
+    const Entry& entry = entries_[index];
+    const Argument& argument = ArgumentOf(index);
+    const std::string_view relative = Relative(entry);
+    MemberFileSource file;
+    file.path = argument.shown_prefix;
+    file.path += relative;
+    file.found_at = argument.disk_prefix;
+    file.found_at += relative;
+    file.kind = entry.kind;
+    return file;
+}
+
+const MemberFileList::Argument& MemberFileList::ArgumentOf(std::size_t index) const {
+    static const Argument kNone{};
+    const auto after = std::upper_bound(
+        arguments_.begin(), arguments_.end(), index,
+        [](std::size_t i, const Argument& argument) { return i < argument.first; });
+    return after == arguments_.begin() ? kNone : *std::prev(after);
+}
+
+void MemberFileList::Add(std::string_view relative, MemberKind kind) {
+    entries_.push_back({text_.size(), static_cast<std::uint32_t>(relative.size()), kind});
+    text_ += relative;
+}
+
+void MemberFileList::Sort() {
+    std::sort(entries_.begin(), entries_.end(),
+              [&](const Entry& a, const Entry& b) { return Relative(a) < Relative(b); });
+}
+
+void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
+                            MemberFileList&& files) {
+    const std::size_t first = entries_.size();
+    if (entries_.empty()) {  // taken over, not copied
+        text_ = std::move(files.text_);
+        entries_ = std::move(files.entries_);
+    } else {
+        const std::size_t offset = text_.size();
+        text_ += files.text_;
+        for (Entry entry : files.entries_) {
+            entry.offset += offset;
+            entries_.push_back(entry);
+        }
+    }
+    arguments_.push_back({std::move(shown_prefix), std::move(disk_prefix), first});
+    files = MemberFileList();
 }
 
 namespace {
@@ -90,8 +139,8 @@ class FolderWalk {
         return std::move(found_);
     }
     // The member files, relative to the directory, in byte order.
-    std::vector<std::pair<std::string, MemberKind>> TakeMemberFiles() {
-        std::sort(member_files_.begin(), member_files_.end());
+    MemberFileList TakeMemberFiles() {
+        member_files_.Sort();
         return std::move(member_files_);
     }
     std::vector<std::string> TakeWarnings() {
@@ -134,8 +183,8 @@ class FolderWalk {
                               std::back_inserter(pending_));
                     std::move(listing.projects.begin(), listing.projects.end(),
                               std::back_inserter(found_));
-                    std::move(listing.member_files.begin(), listing.member_files.end(),
-                              std::back_inserter(member_files_));
+                    for (const auto& [relative, kind] : listing.member_files)
+                        member_files_.Add(relative, kind);
                     std::move(listing.warnings.begin(), listing.warnings.end(),
                               std::back_inserter(warnings_));
                 }
@@ -193,7 +242,7 @@ class FolderWalk {
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
     std::vector<std::string> found_;
-    std::vector<std::pair<std::string, MemberKind>> member_files_;
+    MemberFileList member_files_;  // in the order found
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;
 };
@@ -214,7 +263,7 @@ class SourceCollector {
     }
     void Warn(std::string text) { list_.warnings.push_back(std::move(text)); }
     std::vector<std::string>& Warnings() { return list_.warnings; }
-    std::vector<MemberFileSource>& MemberFiles() { return list_.member_files; }
+    MemberFileList& MemberFiles() { return list_.member_files; }
     SourceList Take() { return std::move(list_); }
 
   private:
@@ -222,11 +271,11 @@ class SourceCollector {
     // at the NUL it would stand for another one.
     bool FirstTime(const std::string& path, const std::string& found_at) {
         if (path.find('\0') != std::string::npos) return true;
-        return seen_.insert(RealPathKey(path, found_at)).second;
+        return seen_.Add(RealPathKey(path, found_at)) == ListedFiles::kFirstTime;
     }
 
     SourceList list_;
-    std::set<std::string> seen_;
+    ListedFiles seen_;  // by real path
 };
 
 }  // namespace
@@ -266,7 +315,7 @@ struct FoundProject {
 std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::string& directory,
                                          std::vector<std::string>& warnings, unsigned readers,
                                          const std::vector<PathGlob>& excludes,
-                                         std::vector<MemberFileSource>* member_files = nullptr) {
+                                         MemberFileList* member_files = nullptr) {
     FolderWalk walk(folder, directory, excludes);
     walk.Run(std::max(1u, readers));
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
@@ -274,8 +323,7 @@ std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::s
     const std::string shown_prefix = DirectoryPrefix(directory);
     const std::string disk_prefix = DirectoryPrefix(folder);
     if (member_files != nullptr)
-        for (auto& [relative, kind] : walk.TakeMemberFiles())
-            member_files->push_back({shown_prefix + relative, disk_prefix + relative, kind});
+        member_files->Append(shown_prefix, disk_prefix, walk.TakeMemberFiles());
     std::vector<FoundProject> projects;
     projects.reserve(below.size());
     for (const std::string& relative : below)

@@ -11,6 +11,8 @@
 //   for (const ProjectSource& source : list.projects) ...
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +40,51 @@ struct MemberFileSource {
     MemberKind kind = MemberKind::kForm;
 };
 
+// The member files directory walks found, in a compact form: each file's
+// path below its directory argument once in one text, the argument's shown
+// and disk prefixes once per argument. A tree of many files costs a few
+// dozen bytes a file for the whole run.
+class MemberFileList {
+  public:
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    // The file at index, its paths written out.
+    MemberFileSource operator[](std::size_t index) const;
+
+    // A file found, relative to its directory argument.
+    void Add(std::string_view relative, MemberKind kind);
+    // Puts the files in byte order of their relative paths.
+    void Sort();
+    // The files of one directory argument, added (Add) without prefixes,
+    // after these: shown and on disk below the prefixes given (each ready
+    // to take a relative path).
+    void Append(std::string shown_prefix, std::string disk_prefix, MemberFileList&& files);
+
+  private:
+    struct Entry {
+        std::size_t offset;  // of its relative path in text_
+        std::uint32_t length;
+        MemberKind kind;
+    };
+    struct Argument {
+        std::string shown_prefix;
+        std::string disk_prefix;
+        std::size_t first;  // its first entry
+    };
+    const Argument& ArgumentOf(std::size_t index) const;
+    std::string_view Relative(const Entry& entry) const {
+        return std::string_view(text_).substr(entry.offset, entry.length);
+    }
+
+    std::string text_;
+    std::vector<Entry> entries_;
+    std::vector<Argument> arguments_;
+};
+
 struct SourceList {
     std::vector<ProjectSource> projects;
-    std::vector<MemberFileSource> member_files;  // below the directory arguments
-    std::vector<std::string> warnings;           // one line each, without "larkspan: "
+    MemberFileList member_files;        // below the directory arguments
+    std::vector<std::string> warnings;  // one line each, without "larkspan: "
 };
 
 // Directories are read by up to readers threads at once; below each, a path

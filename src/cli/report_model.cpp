@@ -457,12 +457,16 @@ void ReportSummary::Add(ProjectTally tally) {
     ++totals_.projects;
     totals_.members += tally.files.size();
     for (ProjectTally::File& file : tally.files) {
-        std::size_t& listed = listings_[std::move(file.real_path)];
-        if (++listed == 1) {
-            ++totals_.distinct_files;
-            if (file.lines) totals_.lines += *file.lines;
-        } else if (listed == 2) {
-            ++totals_.shared_files;
+        switch (listings_.Add(file.real_path)) {
+            case ListedFiles::kFirstTime:
+                ++totals_.distinct_files;
+                if (file.lines) totals_.lines += *file.lines;
+                break;
+            case ListedFiles::kSecondTime:
+                ++totals_.shared_files;
+                break;
+            case ListedFiles::kMoreTimes:
+                break;
         }
     }
     for (Problem& problem : tally.problems) {
@@ -485,7 +489,7 @@ void ReportSummary::Add(ProjectTally tally) {
 }
 
 bool ReportSummary::Lists(const std::string& real_path) const {
-    return listings_.contains(real_path);
+    return listings_.Contains(real_path);
 }
 
 void ReportSummary::AddUnlisted(UnlistedFile file) {

@@ -17,11 +17,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "analysis/metric_table.h"
+#include "cli/listed_files.h"
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
 #include "larkspan/string_array.h"
@@ -298,7 +298,7 @@ class ReportSummary {
     ReportTotals totals_;
     std::vector<Problem> problems_;
     std::vector<UnlistedFile> unlisted_;
-    std::unordered_map<std::string, std::size_t> listings_;  // real path: times listed
+    ListedFiles listings_;  // by real path
 };
 
 // "56 projects, 501 members (486 distinct files, 15 shared), 465,767 lines,

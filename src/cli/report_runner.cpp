@@ -317,35 +317,33 @@ void OnWorkers(std::size_t count, std::size_t workers, const Task& task) {
 // in the order found (a file two directory arguments reach counts once).
 // Done a block at a time, the real paths and the scans on the workers, so
 // memory holds one block however many files were found.
-void AddUnlistedFiles(const std::vector<MemberFileSource>& member_files, std::size_t workers,
+void AddUnlistedFiles(const MemberFileList& member_files, std::size_t workers,
                       ReportSummary& summary) {
     constexpr std::size_t kBlock = 4096;
     auto disk_path = [](const MemberFileSource& file) -> const std::string& {
         return file.found_at.empty() ? file.path : file.found_at;
     };
     std::unordered_set<std::string> unlisted;
+    std::vector<MemberFileSource> block;
     std::vector<std::string> real_paths;
-    std::vector<const MemberFileSource*> to_scan;
-    std::vector<std::string> real_paths_scanned;
+    std::vector<std::size_t> to_scan;  // in block
     std::vector<std::optional<UnlistedFile>> scanned;
     for (std::size_t begin = 0; begin < member_files.size(); begin += kBlock) {
         const std::size_t count = std::min(kBlock, member_files.size() - begin);
+        block.clear();
+        for (std::size_t i = 0; i < count; ++i) block.push_back(member_files[begin + i]);
         real_paths.assign(count, std::string());
-        OnWorkers(count, workers, [&](std::size_t i) {
-            real_paths[i] = RealPath(disk_path(member_files[begin + i]));
-        });
+        OnWorkers(count, workers,
+                  [&](std::size_t i) { real_paths[i] = RealPath(disk_path(block[i])); });
         to_scan.clear();
-        real_paths_scanned.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (summary.Lists(real_paths[i]) || !unlisted.insert(real_paths[i]).second) continue;
-            to_scan.push_back(&member_files[begin + i]);
-            real_paths_scanned.push_back(std::move(real_paths[i]));
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (!summary.Lists(real_paths[i]) && unlisted.insert(real_paths[i]).second)
+                to_scan.push_back(i);
         scanned.assign(to_scan.size(), std::nullopt);
         OnWorkers(to_scan.size(), workers, [&](std::size_t i) {
-            const MemberFileSource& file = *to_scan[i];
-            scanned[i] =
-                ScanUnlistedFile(file.path, real_paths_scanned[i], disk_path(file), file.kind);
+            const MemberFileSource& file = block[to_scan[i]];
+            scanned[i] = ScanUnlistedFile(file.path, std::move(real_paths[to_scan[i]]),
+                                          disk_path(file), file.kind);
         });
         for (std::optional<UnlistedFile>& file : scanned) summary.AddUnlisted(std::move(*file));
     }
@@ -359,7 +357,7 @@ unsigned DefaultJobs() {
 
 ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
                         ReportPrinter& printer, ReportWriter& out, ProgressListener* progress,
-                        const std::vector<MemberFileSource>& member_files) {
+                        const MemberFileList& member_files) {
     ReportSummary summary;
     printer.Begin(out);
     const std::size_t max_workers = std::max(1u, jobs);

@@ -35,7 +35,7 @@ class ProgressListener {
 ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
                         ReportPrinter& printer, ReportWriter& out,
                         ProgressListener* progress = nullptr,
-                        const std::vector<MemberFileSource>& member_files = {});
+                        const MemberFileList& member_files = {});
 
 unsigned DefaultJobs();  // the number of cores
 

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "cli/csv_report.h"
+#include "cli/listed_files.h"
+#include "cli/project_sources.h"
 #include "cli/text_report.h"
 
 namespace larkspan::cli {
@@ -23,6 +28,50 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
         {"lf\nonly", "\"lf\nonly\""},
     };
     for (const auto& [field, expected] : cases) EXPECT_EQ(CsvField(field), expected) << field;
+}
+
+// Enough paths that the table grows many times; paths that differ in one
+// byte, in length only, or are empty are told apart.
+TEST(ListedFiles, CountsEachPathOnceThenAsSharedAcrossGrowth) {
+    std::vector<std::string> paths = {"", "/", "/a", "/a/", "/b", "/a/b.frm", "/a/b.frn"};
+    for (int i = 0; i < 5000; ++i) paths.push_back("/tree/Proj" + std::to_string(i) + "/m.bas");
+    ListedFiles listed;
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(listed.Contains(path)) << path;
+        EXPECT_EQ(listed.Add(path), ListedFiles::kFirstTime) << path;
+    }
+    for (const std::string& path : paths) EXPECT_EQ(listed.Add(path), ListedFiles::kSecondTime);
+    for (const std::string& path : paths) EXPECT_EQ(listed.Add(path), ListedFiles::kMoreTimes);
+    EXPECT_EQ(listed.size(), paths.size());
+    for (const std::string& path : paths) EXPECT_TRUE(listed.Contains(path)) << path;
+    EXPECT_FALSE(listed.Contains("/tree/Proj5000/m.bas"));
+    EXPECT_FALSE(listed.Contains("/a/b.fr"));
+}
+
+// Files of two directory arguments: each below its own prefixes, each
+// argument's files in byte order of their relative paths.
+TEST(MemberFileList, GivesEachFileItsArgumentsPrefixesInOrder) {
+    MemberFileList first;
+    first.Add("b/Two.cls", MemberKind::kClass);
+    first.Add("a/One.frm", MemberKind::kForm);
+    first.Sort();
+    MemberFileList second;
+    second.Add("Three.bas", MemberKind::kModule);
+    MemberFileList all;
+    all.Append("shown/", "/disk/", std::move(first));
+    all.Append("other/", "/else/", std::move(second));
+    ASSERT_EQ(all.size(), 3u);
+    const std::tuple<std::string, std::string, MemberKind> expected[] = {
+        {"shown/a/One.frm", "/disk/a/One.frm", MemberKind::kForm},
+        {"shown/b/Two.cls", "/disk/b/Two.cls", MemberKind::kClass},
+        {"other/Three.bas", "/else/Three.bas", MemberKind::kModule},
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const MemberFileSource file = all[i];
+        EXPECT_EQ(file.path, std::get<0>(expected[i]));
+        EXPECT_EQ(file.found_at, std::get<1>(expected[i]));
+        EXPECT_EQ(file.kind, std::get<2>(expected[i]));
+    }
 }
 
 TEST(ErrorLine, NumberTextAndPlace) {
