@@ -9,10 +9,11 @@
 # (typelib_check), what a script engine cannot read or do (late_bound_check:
 # string arrays, the enumerator's references, named arguments) and
 # the About dialog (about_check, under Xvfb); the platform layer has its own
-# GoogleTest program (test_windows_platform). Every setting, collection and
-# metric is compared with the Linux build's JSON report of the same fixture
-# projects. Unregistering must leave the classes part of the registry
-# exactly as it was.
+# GoogleTest program (test_windows_platform). Every setting, list, collection
+# and metric is compared with the hand-counted expected.txt of each fixture
+# project, which must name the projects, members and errors the Linux
+# build's JSON report of the same projects has. Unregistering must leave the
+# classes part of the registry exactly as it was.
 #
 #   scripts/windows-tests.sh
 #
@@ -21,7 +22,7 @@
 # LARKSPAN_WINDOWS_BUILD (default: build) holds the win-i686 and win-x86_64
 # build trees; LARKSPAN_LINUX_BUILD (default: build/dev) is the Linux build
 # whose larkspan writes the report the expected values are checked against
-# (built when it is missing); the members' metrics come from each fixture's
+# (built when it is missing); the values come from each fixture's
 # hand-counted expected.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."

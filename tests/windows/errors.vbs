@@ -1,6 +1,6 @@
 ' The errors a script sees: number, source and description of -223, 53,
 ' 62, 9, 5 and 13, and that ProjectPath leaves the caller's text alone.
-Dim FixturesRoot, p, c, m, v, path
+Dim FixturesRoot, p, c, m, v, path, names
 FixturesRoot = WScript.Arguments(0)
 
 Scope = "-223 before a path"
@@ -20,7 +20,8 @@ StepDone "ProjectPath of Paths.vbp", Err.Number, Err.Description
 Err.Clear : Set c = Nothing : Set c = p.ProjectForms
 Set m = Nothing : Set m = c.Item("E2")
 Err.Clear : v = Empty : v = m.GetFormName
-Expect v = "Forms\frmGone.frm", "the missing member is " & Show(v)
+names = CountedNames(FixturesRoot & "\paths", "form")
+Expect v = names(1), "the missing member is " & Show(v)
 Err.Clear : v = Empty : v = m.GetTotalLinesInForm
 ExpectError "a missing member file", Err.Number, Err.Source, Err.Description, 53, "Larkspan", "File not found"
 

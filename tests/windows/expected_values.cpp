@@ -2,11 +2,11 @@
 // VBScript lines of the Windows test (tests/windows/lib.vbs has the checks):
 // for every project its settings and lists, for every collection a walk by
 // position and key, for every member every metric, each compared with the
-// value or the error the report gives. The members' metrics come from the
-// hand-counted expected.txt beside each project (tests/fixtures/README.md),
-// not from the report: the report gives only the error messages, for the
-// errors the file names; a member or metric the file and the report do not
-// both have is an error.
+// value or the error expected. The values come from the hand-counted
+// expected.txt beside each project (tests/fixtures/README.md), not from
+// the report: the report gives the projects, the collections' keys and
+// the error messages, for the errors the file names; a setting, member or
+// metric the file and the report do not both have is an error.
 //
 //   expected_values REPORT.json OUT.vbs ARRAYS.txt
 //
@@ -119,6 +119,7 @@ const std::string& Lookup(const std::map<std::string, std::string>& names, const
     return found->second;
 }
 
+// The settings' methods; the numbers are the Integer settings, the rest texts.
 const std::map<std::string, std::string> kSettings = {
     {"type", "ProjectType"},
     {"title", "GetProjectTitle"},
@@ -144,25 +145,31 @@ const std::map<std::string, std::string> kSettings = {
     {"thread_per_object", "GetThreadPerObject"},
     {"threading_model", "GetThreadingModel"},
 };
+const std::set<std::string> kNumberSettings = {
+    "major_version",          "minor_version",     "revision_version",
+    "auto_increment_version", "optimization_type", "compilation_type",
+    "max_number_of_threads",  "thread_per_object", "threading_model",
+};
 
 struct CollectionKind {
     std::string report_key;   // "forms"
     std::string property;     // "ProjectForms"
     std::string walk_kind;    // WalkCollection's kind
     std::string member_kind;  // lib.vbs's kind
+    std::string file_kind;    // the kind of its blocks in expected.txt
     std::string name_property;
     std::string total_lines;
     std::string declared_name;
 };
 
 const std::vector<CollectionKind> kCollections = {
-    {"forms", "ProjectForms", "forms", "form", "GetFormName", "GetTotalLinesInForm",
+    {"forms", "ProjectForms", "forms", "form", "form", "GetFormName", "GetTotalLinesInForm",
      "GetVBFformName"},
-    {"classes", "ProjectClasses", "classes", "class", "GetClassName", "GetTotalLinesInClass",
-     "GetVBClassName"},
-    {"modules", "ProjectModules", "modules", "module", "GetModuleName", "GetTotalLinesInModule",
-     "GetVBModuleName"},
-    {"user_controls", "ProjectControls", "controls", "control", "GetControlName",
+    {"classes", "ProjectClasses", "classes", "class", "class", "GetClassName",
+     "GetTotalLinesInClass", "GetVBClassName"},
+    {"modules", "ProjectModules", "modules", "module", "module", "GetModuleName",
+     "GetTotalLinesInModule", "GetVBModuleName"},
+    {"user_controls", "ProjectControls", "controls", "control", "user_control", "GetControlName",
      "GetTotalLinesInControl", "GetVBControlName"},
 };
 
@@ -197,6 +204,26 @@ const std::set<std::string> kReportOnlyMetrics = {
 
 using larkspan::testing::ExpectedBlock;
 
+// A whole number of the file, as VBScript writes it.
+std::string Number(const std::string& text, const std::string& what) {
+    std::size_t used = 0;
+    int number = 0;
+    try {
+        number = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size())
+        throw std::runtime_error(what + ": not a number: " + text);
+    return std::to_string(number);
+}
+
+std::string Items(const std::vector<std::string>& items) {
+    std::string out = "Array(";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Literal(items[i]);
+    return out + ")";
+}
+
 const ExpectedBlock& Block(const std::vector<ExpectedBlock>& blocks, const std::string& name,
                            const std::string& where) {
     for (const ExpectedBlock& block : blocks)
@@ -215,17 +242,9 @@ std::string Counted(const std::string& metric, const std::string& counted, const
                                      reported.dump());
         return Expected(reported);
     }
-    if (metric == "components") {
-        std::string out = "Array(";
-        const auto items = larkspan::testing::SplitItems(counted);
-        for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + Literal(items[i]);
-        return out + ")";
-    }
+    if (metric == "components") return Items(larkspan::testing::SplitItems(counted));
     if (metric == "declared_name") return Literal(counted);
-    std::size_t used = 0;
-    const int number = std::stoi(counted, &used);
-    if (used != counted.size()) throw std::runtime_error(metric + ": not a number: " + counted);
-    return std::to_string(number);
+    return Number(counted, metric);
 }
 
 class Writer {
@@ -265,6 +284,36 @@ class Writer {
     }
 };
 
+// The [project] block's checks: every setting the report has, each once,
+// then both lists; the block must hold exactly those.
+void WriteProjectAnswers(const ExpectedBlock& block, const json& reported, const std::string& path,
+                         const std::string& label, Writer& w) {
+    std::size_t settings = 0;
+    std::vector<std::string> objects, references;
+    int lists = 0;
+    for (const auto& [key, value] : block.values) {
+        if (key == "objects" || key == "references") {
+            (key == "objects" ? objects : references) = larkspan::testing::SplitItems(value);
+            ++lists;
+            continue;
+        }
+        const std::string& method = Lookup(kSettings, key, label + " [project]");
+        if (!reported.contains(key))
+            throw std::runtime_error(label + ": the report has no setting " + key);
+        w.Check("p", method, kNumberSettings.count(key) ? Number(value, key) : Literal(value));
+        ++settings;
+    }
+    for (const auto& [key, value] : reported.items()) Lookup(kSettings, key, "settings");
+    if (settings != reported.size() || lists != 2)
+        throw std::runtime_error(label + ": [project] has " + std::to_string(settings) +
+                                 " settings and " + std::to_string(lists) + " lists, the report " +
+                                 std::to_string(reported.size()) + " settings and 2 lists");
+    w.Check("p", "GetProjectObjects", Items(objects));
+    w.Check("p", "GetProjectReferences", Items(references));
+    w.Array(path, "", "", "GetProjectObjects", objects);
+    w.Array(path, "", "", "GetProjectReferences", references);
+}
+
 void WriteProject(const json& project, Writer& w) {
     const std::string path = WindowsPath(project.at("path").get<std::string>());
     const std::string label = project.at("path").get<std::string>();
@@ -274,14 +323,11 @@ void WriteProject(const json& project, Writer& w) {
            "\", Err.Number, Err.Description");
     const std::string folder = label.substr(0, label.find_last_of('/'));
     const auto expected = larkspan::testing::ReadExpectedBlocks(folder + "/expected.txt");
+    if (expected.empty() || expected.front().kind != "project")
+        throw std::runtime_error(label + ": expected.txt does not begin with [project]");
     w.Begin("project", label);
     w.Check("p", "ProjectPath", Literal(path));
-    for (const auto& [key, value] : project.at("settings").items())
-        w.Check("p", Lookup(kSettings, key, "settings"), Expected(value));
-    w.Check("p", "GetProjectObjects", Expected(project.at("objects")));
-    w.Check("p", "GetProjectReferences", Expected(project.at("references")));
-    w.Array(path, "", "", "GetProjectObjects", project.at("objects"));
-    w.Array(path, "", "", "GetProjectReferences", project.at("references"));
+    WriteProjectAnswers(expected.front(), project.at("settings"), path, label, w);
     w.End();
 
     for (const CollectionKind& kind : kCollections) {
@@ -296,6 +342,13 @@ void WriteProject(const json& project, Writer& w) {
                "\", Err.Number, Err.Description");
         const auto names = MetricNames(kind);
         const auto& blocks = expected;
+        std::vector<std::string> counted, reported;
+        for (const ExpectedBlock& block : blocks)
+            if (block.kind == kind.file_kind) counted.push_back(block.name_property);
+        for (const json& member : members) reported.push_back(member.at("name").get<std::string>());
+        if (counted != reported)
+            throw std::runtime_error(label + ": the " + kind.report_key +
+                                     " of expected.txt are not the report's");
         for (const json& member : members) {
             const std::string key = member.at("key").get<std::string>();
             w.Line("Set m = Nothing : Set m = c.Item(" + Literal(key) + ")");

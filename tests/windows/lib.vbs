@@ -238,25 +238,52 @@ Sub CheckPosition(c, i, keys)
     Expect byOtherCase Is byIndex, "Item(""" & LCase(keys(i - 1)) & """) is not Item(" & i & ")"
 End Sub
 
-' A member's hand-counted answer from a fixture's expected.txt (the file
-' every suite reads; tests/fixtures/README.md tells its shape): the value
-' of key in the block of the member whose name property is member, as
-' text. Empty, with a failed check, when the file has none.
-Function Counted(folder, member, key)
+' The hand-counted answers of a fixture's expected.txt (the file every
+' suite reads; tests/fixtures/README.md tells its shape). A block's name
+' is the text after its kind ("[form Forms\frmMain.frm]": Forms\frmMain.frm)
+' or the kind alone ("[project]": project).
+Function BlockName(line)
+    Dim title
+    title = Mid(line, 2, Len(line) - 2)
+    If InStr(title, " ") > 0 Then BlockName = Mid(title, InStr(title, " ") + 1) Else BlockName = title
+End Function
+
+' The value of key in the block named block (a member's name property, or
+' "project"), as text. Empty, with a failed check, when the file has none.
+Function Counted(folder, block, key)
     Dim file, line, inBlock, found
     Counted = Empty : inBlock = False : found = False
     Set file = CreateObject("Scripting.FileSystemObject").OpenTextFile(folder & "\expected.txt", 1)
     Do While Not file.AtEndOfStream And Not found
         line = file.ReadLine
         If Left(line, 1) = "[" Then
-            inBlock = (Mid(line, InStr(line, " ") + 1) = member & "]")
+            inBlock = (BlockName(line) = block)
         ElseIf inBlock And Left(line, Len(key) + 1) = key & "=" Then
             Counted = Mid(line, Len(key) + 2) : found = True
         End If
     Loop
     file.Close
     Planned = Planned + 1
-    If found Then Passed = Passed + 1 Else Fail folder & "\expected.txt has no " & key & " of " & member
+    If found Then Passed = Passed + 1 Else Fail folder & "\expected.txt has no " & key & " of " & block
+End Function
+
+' The name properties of the members of a kind (form, class, module,
+' user_control), in the order of the project's collection.
+Function CountedNames(folder, kind)
+    Dim file, line, names
+    Planned = Planned + 1
+    names = Array()
+    Set file = CreateObject("Scripting.FileSystemObject").OpenTextFile(folder & "\expected.txt", 1)
+    Do While Not file.AtEndOfStream
+        line = file.ReadLine
+        If Left(line, Len(kind) + 2) = "[" & kind & " " Then
+            ReDim Preserve names(UBound(names) + 1)
+            names(UBound(names)) = BlockName(line)
+        End If
+    Loop
+    file.Close
+    CountedNames = names
+    Passed = Passed + 1
 End Function
 
 ' Promised: the number of Check and EndObject lines a generated file holds.

@@ -2,8 +2,10 @@
 ' this thread the collections cannot fill themselves; after it they hold
 ' the project's members. The objects' type information names their
 ' interfaces.
-Dim FixturesRoot, names, name, o, p, f, n
+Dim FixturesRoot, Normal, forms, names, name, o, p, f, n, about
 FixturesRoot = WScript.Arguments(0)
+Normal = FixturesRoot & "\normal"
+forms = CountedNames(Normal, "form")
 names = Array("ProjectBasics", "ProjectForm", "FormCollection", "ClassCollection", "ProjectClass", _
               "ModuleCollection", "ProjectModule", "ControlCollection", "ProjectControl")
 
@@ -32,18 +34,18 @@ For Each name In names
 Next
 Err.Clear : Set o = Nothing : Set o = CreateObject("Larkspan.FormCollection")
 n = Empty : n = o.CountForms
-Expect n = 2, "a FormCollection created directly holds " & Show(n) & " forms"
+Expect n = UBound(forms) + 1, "a FormCollection created directly holds " & Show(n) & " forms"
 Err.Clear : Set o = Nothing : Set o = CreateObject("Larkspan.ControlCollection")
 n = Empty : n = o.CountControls
-Expect n = 1, "a ControlCollection created directly holds " & Show(n) & " controls"
+Expect n = UBound(CountedNames(Normal, "user_control")) + 1, "a ControlCollection created directly holds " & Show(n) & " controls"
 ' A form created directly and named reads its file against the project.
-Err.Clear : f.GetFormName = "Forms\frmAbout.frm"
+about = forms(1)
+Err.Clear : f.GetFormName = about
 n = Empty : n = f.GetTotalLinesInForm
-Expect Err.Number = 0 And CStr(n) = Counted(FixturesRoot & "\normal", "Forms\frmAbout.frm", "total_lines") _
+Expect Err.Number = 0 And CStr(n) = Counted(Normal, about, "total_lines") _
     And TypeName(n) = "Long", "a named form's lines: " & Show(n)
 n = Empty : n = f.GetVBFformName
-Expect n = Counted(FixturesRoot & "\normal", "Forms\frmAbout.frm", "declared_name"), _
-    "a named form's declared name: " & Show(n)
+Expect n = Counted(Normal, about, "declared_name"), "a named form's declared name: " & Show(n)
 ' A class name that is not registered.
 Err.Clear : Set o = Nothing : Set o = CreateObject("Larkspan.NoSuchClass")
 Expect Err.Number = 429, "an unknown ProgID gave " & Err.Number
