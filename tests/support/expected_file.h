@@ -10,6 +10,7 @@
 // block or a key given twice is an error.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,20 @@ inline std::vector<std::string> SplitItems(const std::string& text) {
         start = bar + 1;
     }
     return items;
+}
+
+// A whole number of a value; throws std::runtime_error naming where at
+// anything else.
+inline std::int32_t ParseNumber(const std::string& text, const std::string& where) {
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size()) throw std::runtime_error(where + ": not a number");
+    return value;
 }
 
 // Throws std::runtime_error naming the file and line at anything it

@@ -67,15 +67,7 @@ inline const unsigned kForms = Bit(MemberKind::kForm);
 inline const unsigned kClassLike = Bit(MemberKind::kClass) | Bit(MemberKind::kUserControl);
 
 inline std::int32_t Number(const std::string& text, const std::string& where) {
-    std::size_t used = 0;
-    int value = 0;
-    try {
-        value = std::stoi(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) throw std::runtime_error(where + ": not a number");
-    return value;
+    return ParseNumber(text, where);
 }
 
 // The value of a line, or the error it names.

@@ -206,16 +206,7 @@ using larkspan::testing::ExpectedBlock;
 
 // A whole number of the file, as VBScript writes it.
 std::string Number(const std::string& text, const std::string& what) {
-    std::size_t used = 0;
-    int number = 0;
-    try {
-        number = std::stoi(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size())
-        throw std::runtime_error(what + ": not a number: " + text);
-    return std::to_string(number);
+    return std::to_string(larkspan::testing::ParseNumber(text, what + " " + text));
 }
 
 std::string Items(const std::vector<std::string>& items) {
