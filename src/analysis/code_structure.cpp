@@ -8,37 +8,79 @@
 
 namespace larkspan::analysis {
 
-void CodeStructureRule::Feed(std::string_view line, std::size_t lead) {
-    ++physical_lines_;
+void CodeStructureRule::FeedPiece(std::string_view piece, bool line_starts, bool line_ends) {
+    if (line_starts) {
+        ++physical_lines_;
+        line_open_ = true;
+    }
+    if (line_ends) line_open_ = false;
     if (!region_.InCode()) [[unlikely]] {
-        const std::string_view trimmed = TrimBlanks(line);
-        const CodeRegion::Place place = region_.Classify(trimmed);
-        if (place == CodeRegion::Place::kBeginInner) controls_.AddControl(trimmed);
-        if (place != CodeRegion::Place::kCode) return;
-    }
-    if (!joiner_.Pending()) {
-        logical_first_ = physical_lines_;
-        // The joined text starts with this line: its first non-blank too.
-        logical_lead_ = SkipBlanks(line, lead);
-        logical_kind_ = ClassifyLogicalLine(line, logical_lead_);
-    }
-    if (ContinuesOnNextLine(line)) [[unlikely]] {
-        joiner_.AddContinued(line);
+        FeedHeader(piece, line_starts, line_ends);
         return;
     }
-    EndLogicalLine(joiner_.End(line), physical_lines_);
+    FeedCode(piece, line_starts, line_ends);
 }
 
-void CodeStructureRule::EndLogicalLine(std::string_view text, std::int64_t last) {
-    std::span<const Statement> statements;
-    switch (logical_kind_) {
+void CodeStructureRule::FeedHeader(std::string_view piece, bool line_starts, bool line_ends) {
+    if (line_starts) region_.StartLine();
+    std::size_t used = 0;
+    CodeRegion::Place place = region_.Feed(piece, used);
+    if (line_ends) place = region_.EndLine();
+    if (place == CodeRegion::Place::kCode) {
+        // The line begins the code region: what was held of it, then the rest.
+        const CodeRegion::Held held = region_.HeldBytes();
+        FeedCodeBlanks(held.lead, true);
+        FeedCode(held.start, false, false);
+        FeedCodeBlanks(held.trailing, false);
+        FeedCode(piece.substr(used), false, line_ends);
+        return;
+    }
+    if (line_ends && place == CodeRegion::Place::kBeginInner)
+        controls_.AddControl(region_.ControlType());
+}
+
+void CodeStructureRule::FeedCodeBlanks(std::int64_t count, bool line_starts) {
+    static constexpr std::string_view kBlanks = "                                ";
+    do {
+        const auto size = static_cast<std::size_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(kBlanks.size())));
+        FeedCode(kBlanks.substr(0, size), line_starts, false);
+        line_starts = false;
+        count -= static_cast<std::int64_t>(size);
+    } while (count > 0);
+}
+
+void CodeStructureRule::FeedCode(std::string_view piece, bool line_starts, bool line_ends) {
+    ToStatements out{statements_, procedures_};
+    if (line_starts) {
+        first_physical_ = !joiner_.Pending();
+        if (first_physical_) {
+            kind_ = LineKindReader{};
+            statements_.StartLine();
+            procedures_.StartLine(physical_lines_);
+        }
+        joiner_.StartLine(out);
+    }
+    if (first_physical_ && !kind_.Known()) {
+        kind_.Feed(piece);
+        if (kind_.FirstNonBlank() >= 0) statements_.SetFirstNonBlank(kind_.FirstNonBlank());
+        if (kind_.Known() && kind_.Kind() != LogicalLineKind::kCode) statements_.Drop();
+    }
+    joiner_.Feed(piece, out);
+    if (!line_ends) return;
+    if (first_physical_ && !kind_.Known()) {
+        kind_.EndLine();
+        if (kind_.Kind() != LogicalLineKind::kCode) statements_.Drop();
+    }
+    if (!joiner_.EndLine()) EndLogicalLine();
+}
+
+void CodeStructureRule::EndLogicalLine() {
+    statements_.EndLine(procedures_);
+    const LogicalLineKind kind = kind_.Kind();
+    switch (kind) {
         case LogicalLineKind::kCode:
             ++code_lines_;
-            // Conditional compilation lines hold no statement.
-            // (A first line that is only " _" leaves the joined text shorter.)
-            if (const std::size_t lead = std::min(logical_lead_, text.size());
-                lead == text.size() || text[lead] != '#')
-                statements = cutter_.Cut(text, lead);
             break;
         case LogicalLineKind::kComment:
             ++comment_lines_;
@@ -49,11 +91,16 @@ void CodeStructureRule::EndLogicalLine(std::string_view text, std::int64_t last)
         case LogicalLineKind::kAttribute:
             break;
     }
-    procedures_.AddLine(logical_kind_, statements, logical_first_, last);
+    procedures_.EndLine(kind, physical_lines_, statements_.LastWordIsThen());
 }
 
 CodeStructure CodeStructureRule::TakeAtEnd() {
-    if (joiner_.Pending()) EndLogicalLine(joiner_.EndAtEndOfFile(), physical_lines_);
+    if (line_open_) FeedPiece({}, false, true);
+    if (joiner_.Pending()) {
+        ToStatements out{statements_, procedures_};
+        joiner_.EndAtEndOfFile(out);
+        EndLogicalLine();
+    }
     procedures_.Finish(physical_lines_);
     CodeStructure structure;
     structure.code_lines = code_lines_;
@@ -69,6 +116,10 @@ CodeStructure CodeStructureRule::Finish() const {
     // the rule itself stays as fed.
     CodeStructureRule end = *this;
     return end.TakeAtEnd();
+}
+
+std::size_t CodeStructureRule::KeptBytes() const {
+    return region_.KeptBytes() + statements_.KeptBytes();
 }
 
 std::int32_t Narrow32(std::int64_t count) {

@@ -1,10 +1,10 @@
 // The code structure of a member file: logical line counts, procedures and
 // the control inventory, from one pass over its physical lines.
 //
-// Fed like every rule (Feed each line in file order, Finish for the
-// result), it keeps what the one-read member scan needs and no more: the
-// open logical line (copied only when continued), the open procedure and
-// the lists found so far. An empty file has no lines: every count 0, no
+// Fed like every rule (Feed each line in file order, or FeedPiece its
+// pieces; Finish for the result), it keeps what the one-read member scan
+// needs and no more: a few bytes of state across pieces and lines, the open
+// procedure and the lists found so far. An empty file has no lines: every count 0, no
 // procedure, no control.
 #pragma once
 
@@ -35,30 +35,49 @@ class CodeStructureRule {
   public:
     using Result = CodeStructure;
     explicit CodeStructureRule(bool source_is_utf8)
-        : procedures_(source_is_utf8), controls_(source_is_utf8) {}
+        : controls_(source_is_utf8), procedures_(source_is_utf8) {}
 
-    // The line's leading spaces are known already: the blanks are looked
-    // for after them.
-    void Feed(const Line& line) { Feed(line.Raw(), line.Raw().size() - line.LeftTrimmed().size()); }
-    void Feed(std::string_view line, std::size_t lead = 0);
+    // A whole physical line.
+    void Feed(const Line& line) { FeedPiece(line.Raw(), true, true); }
+    // A piece of a physical line: the pieces of a line come in order, the
+    // first with line_starts, the last with line_ends (a whole line is one
+    // piece with both). The answers do not depend on where a line is cut.
+    void FeedPiece(std::string_view piece, bool line_starts, bool line_ends);
     bool Done() const { return false; }
     // The file has ended: a continued line and an open procedure end at its
     // last line.
     Result Finish() const;
 
+    // The bytes the rule holds in buffers of its own: they grow with the
+    // answers (a procedure name, a control type) only, never with the
+    // length of a line or of a run of continued lines.
+    std::size_t KeptBytes() const;
+
   private:
-    void EndLogicalLine(std::string_view text, std::int64_t last);
+    // Hands the bytes of the code region to the statement reader and its
+    // listener, as the joiner's output.
+    struct ToStatements {
+        StatementReader<ProcedureTracker>& reader;
+        ProcedureTracker& listener;
+        void Feed(std::string_view text) { reader.Feed(text, listener); }
+        void Blanks(std::int64_t count) { reader.Blanks(count, listener); }
+    };
+
+    void FeedHeader(std::string_view piece, bool line_starts, bool line_ends);
+    void FeedCode(std::string_view piece, bool line_starts, bool line_ends);
+    void FeedCodeBlanks(std::int64_t count, bool line_starts);
+    void EndLogicalLine();
     Result TakeAtEnd();
 
     CodeRegion region_;
-    LogicalLineJoiner joiner_;
-    StatementCutter cutter_;
-    ProcedureTracker procedures_;
     ControlInventory controls_;
+    LineKindReader kind_;
+    LogicalLineJoiner joiner_;
+    ProcedureTracker procedures_;
+    StatementReader<ProcedureTracker> statements_;
     std::int64_t physical_lines_ = 0;
-    std::int64_t logical_first_ = 0;  // the open logical line's first physical line
-    std::size_t logical_lead_ = 0;    // where its first non-blank character is
-    LogicalLineKind logical_kind_ = LogicalLineKind::kBlank;
+    bool line_open_ = false;       // a physical line has begun and not ended
+    bool first_physical_ = false;  // it is the first of its logical line
     std::int64_t code_lines_ = 0;
     std::int64_t comment_lines_ = 0;
     std::int64_t blank_lines_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "analysis/code_text.h"
 #include "platform/text_decoding.h"
 
 namespace larkspan::analysis {
@@ -17,18 +16,7 @@ std::size_t IndexOfType(const std::vector<ControlTypeFacts>& types, std::string_
 
 }  // namespace
 
-std::string_view NonBlankRun(std::string_view text, int n) {
-    std::size_t at = SkipBlanks(text, 0);
-    for (;; --n) {
-        std::size_t end = at;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
-        if (n == 0 || end == at) return text.substr(at, end - at);
-        at = SkipBlanks(text, end);
-    }
-}
-
-void ControlInventory::AddControl(std::string_view begin_line) {
-    const std::string_view bytes = NonBlankRun(begin_line, 1);
+void ControlInventory::AddControl(std::string_view bytes) {
     for (const Spelling& spelling : spellings_) {
         if (spelling.bytes == bytes) {
             ++types_[spelling.type].count;

@@ -1,10 +1,9 @@
 // The control types of a designer description.
 //
 // Each Begin line inside another block (code_region.h) is one control: its
-// type and name are the second and third runs of non-blank characters of
-// the trimmed line ("Begin VB.CommandButton cmdOK": "VB.CommandButton",
-// "cmdOK"). The types are listed in order of first appearance with their
-// counts, compared exactly after decoding, each decoded as every returned
+// type is the second run of non-blank characters of the trimmed line
+// ("Begin VB.CommandButton cmdOK": "VB.CommandButton"). The types are listed in order of first
+// appearance with their counts, compared exactly after decoding, each decoded as every returned
 // text.
 #pragma once
 
@@ -20,16 +19,13 @@ struct ControlTypeFacts {
     std::int64_t count = 0;
 };
 
-// The n-th (from 0) run of characters other than blanks in text; empty
-// when there are fewer runs.
-std::string_view NonBlankRun(std::string_view text, int n);
-
 class ControlInventory {
   public:
     explicit ControlInventory(bool source_is_utf8) : source_is_utf8_(source_is_utf8) {}
 
-    // A Begin line inside another block, trimmed.
-    void AddControl(std::string_view begin_line);
+    // A control of the type, as written (the type of a Begin line inside
+    // another block: code_region.h).
+    void AddControl(std::string_view type_bytes);
 
     const std::vector<ControlTypeFacts>& Types() const { return types_; }
 

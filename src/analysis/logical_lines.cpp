@@ -4,44 +4,64 @@
 
 namespace larkspan::analysis {
 
-LogicalLineKind ClassifyLogicalLine(std::string_view line, std::size_t from) {
-    const std::size_t first = SkipBlanks(line, from);
-    if (first == line.size()) return LogicalLineKind::kBlank;
-    const char c = line[first];
-    if (c == '\'') return LogicalLineKind::kComment;
-    // Only a word that starts with A or R can be Attribute or Rem.
-    if (UpperCase(c) != 'A' && UpperCase(c) != 'R') return LogicalLineKind::kCode;
-    const std::string_view word = line.substr(first, WordEnd(line, first) - first);
-    if (EqualsKey(word, "ATTRIBUTE")) return LogicalLineKind::kAttribute;
-    if (EqualsKey(word, "REM")) return LogicalLineKind::kComment;
-    return LogicalLineKind::kCode;
+bool LineKindReader::Feed(std::string_view bytes) {
+    if (known_) return true;
+    std::size_t at = 0;
+    if (first_non_blank_ < 0) {
+        at = SkipBlanks(bytes, 0);
+        if (at == bytes.size()) {
+            offset_ += static_cast<std::int64_t>(bytes.size());
+            return false;
+        }
+        first_non_blank_ = offset_ + static_cast<std::int64_t>(at);
+        const char c = bytes[at];
+        if (c == '\'') {
+            Decide(LogicalLineKind::kComment);
+            return true;
+        }
+        // Only a word that starts with A or R can be Attribute or Rem.
+        if (UpperCase(c) != 'A' && UpperCase(c) != 'R') {
+            Decide(LogicalLineKind::kCode);
+            return true;
+        }
+    }
+    offset_ += static_cast<std::int64_t>(bytes.size());
+    for (; at < bytes.size(); ++at) {
+        if (!IsWordByte(bytes[at])) {
+            DecideOnWord();
+            return true;
+        }
+        if (word_size_ == word_.size()) {  // longer than any of the two
+            Decide(LogicalLineKind::kCode);
+            return true;
+        }
+        word_[word_size_++] = bytes[at];
+    }
+    return false;
 }
 
-void LogicalLineJoiner::AddContinued(std::string_view line) {
-    if (!pending_) text_.clear();
-    pending_ = true;
-    // The "_", the blank before it (if any) and the line break become one
-    // space.
-    const std::size_t size = BlankTrimmedSize(line);
-    const std::size_t kept = size >= 2 ? size - 2 : 0;
-    text_.append(line.substr(0, kept));
-    text_ += ' ';
-    last_ending_.assign(line.substr(kept));
+void LineKindReader::EndLine() {
+    if (known_) return;
+    if (first_non_blank_ < 0)
+        Decide(LogicalLineKind::kBlank);
+    else
+        DecideOnWord();
 }
 
-std::string_view LogicalLineJoiner::End(std::string_view line) {
-    if (!pending_) return line;
-    pending_ = false;
-    text_.append(line);
-    return text_;
+void LineKindReader::DecideOnWord() {
+    const std::string_view word(word_.data(), word_size_);
+    Decide(EqualsKey(word, "ATTRIBUTE") ? LogicalLineKind::kAttribute
+           : EqualsKey(word, "REM")     ? LogicalLineKind::kComment
+                                        : LogicalLineKind::kCode);
 }
 
-std::string_view LogicalLineJoiner::EndAtEndOfFile() {
-    // The last line continues onto nothing: it keeps its " _" as written.
-    pending_ = false;
-    text_.pop_back();
-    text_ += last_ending_;
-    return text_;
+bool LogicalLineJoiner::EndLine() {
+    pending_ = underscore_;
+    space_due_ = underscore_ && underscore_at_start_;
+    ending_blanks_ = blanks_after_;
+    underscore_ = false;
+    blanks_after_ = 0;
+    return pending_;
 }
 
 }  // namespace larkspan::analysis

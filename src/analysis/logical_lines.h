@@ -12,10 +12,14 @@
 //   attribute  first word "Attribute"             Attribute Value.VB_UserMemId = 0
 //   comment    first non-blank "'", or first word "Rem"   ' note   Rem note
 //   code       anything else                      x = 1 ' a trailing comment
+//
+// Both read a physical line in pieces of any size and keep only a few
+// bytes across them, so neither a long line nor a long run of continued
+// lines is ever held.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "analysis/code_text.h"
@@ -24,38 +28,125 @@ namespace larkspan::analysis {
 
 enum class LogicalLineKind : std::uint8_t { kBlank, kAttribute, kComment, kCode };
 
-// True when the physical line continues onto the next.
-constexpr bool ContinuesOnNextLine(std::string_view line) {
-    const std::size_t size = BlankTrimmedSize(line);
-    return size > 0 && line[size - 1] == '_' && (size == 1 || IsBlank(line[size - 2]));
-}
+// The kind of a logical line, from the bytes of its first physical line.
+class LineKindReader {
+  public:
+    // The next bytes of the line; true once the kind is known.
+    bool Feed(std::string_view bytes);
+    // The line has ended: the kind is known.
+    void EndLine();
 
-// The kind of the logical line whose first physical line this is; its
-// first non-blank character is at or after from.
-LogicalLineKind ClassifyLogicalLine(std::string_view first_physical_line, std::size_t from = 0);
+    bool Known() const { return known_; }
+    LogicalLineKind Kind() const { return kind_; }
+    // Where the line's first non-blank byte is (-1 until one is seen).
+    std::int64_t FirstNonBlank() const { return first_non_blank_; }
 
-// Collects the physical lines of one logical line. Most logical lines are
-// one physical line, whose text is used where it lies; only continued lines
-// are copied, into a buffer that is kept for the next ones.
+  private:
+    void Decide(LogicalLineKind kind) {
+        kind_ = kind;
+        known_ = true;
+    }
+    void DecideOnWord();
+
+    static constexpr std::size_t kLongestKey = 9;  // ATTRIBUTE
+    std::int64_t offset_ = 0;                      // bytes seen
+    std::int64_t first_non_blank_ = -1;
+    std::array<char, kLongestKey> word_{};  // the first word's first bytes
+    std::size_t word_size_ = 0;
+    bool known_ = false;
+    LogicalLineKind kind_ = LogicalLineKind::kBlank;
+};
+
+// Joins physical lines into the text of a logical line, handing it on as
+// it comes (Out: Feed(std::string_view), Blanks(std::int64_t count)). Only
+// a "_" that may be the continuation, and the blanks after it, are held
+// until the line's end tells: every other byte is handed on at once.
 class LogicalLineJoiner {
   public:
-    // Adds a physical line that continues (ContinuesOnNextLine).
-    void AddContinued(std::string_view line);
+    // A physical line begins (after a continued one, its space is handed on).
+    template <class Out>
+    void StartLine(Out& out);
+    // The next bytes of the physical line.
+    template <class Out>
+    void Feed(std::string_view piece, Out& out);
+    // The physical line has ended; true when it continues onto the next.
+    bool EndLine();
+    // The file ends after a continued line: it keeps its "_" as written.
+    template <class Out>
+    void EndAtEndOfFile(Out& out);
 
-    // Adds the line that ends the logical line and gives the joined text,
-    // valid until the next call.
-    std::string_view End(std::string_view line);
-
-    // The logical line when the file ends on a line that would continue:
-    // that last line as written (its " _" kept).
-    std::string_view EndAtEndOfFile();
-
+    // A continued line waits for the next.
     bool Pending() const { return pending_; }
 
   private:
-    std::string text_;
-    std::string last_ending_;  // the last continued line from its " _" on
-    bool pending_ = false;
+    // What came before the next byte on the physical line.
+    enum class Before : std::uint8_t { kLineStart, kBlank, kOther };
+
+    template <class Out>
+    void Release(Out& out);
+
+    Before before_ = Before::kLineStart;
+    bool underscore_ = false;           // a "_" after a blank or at the line's start is held
+    bool underscore_at_start_ = false;  // ... and it is the line's first byte
+    std::int64_t blanks_after_ = 0;     // the blanks held after it
+    std::int64_t ending_blanks_ = 0;    // those of the last continued line
+    bool pending_ = false;              // the last physical line continued
+    bool space_due_ = false;            // ... from a line that was only "_"
 };
+
+template <class Out>
+void LogicalLineJoiner::StartLine(Out& out) {
+    // The " _" and the line break become one space; a line that is only "_"
+    // has no blank before it of its own.
+    if (space_due_) out.Blanks(1);
+    space_due_ = false;
+    pending_ = false;
+    before_ = Before::kLineStart;
+}
+
+template <class Out>
+void LogicalLineJoiner::Release(Out& out) {
+    if (!underscore_) return;
+    out.Feed("_");
+    out.Blanks(blanks_after_);
+    before_ = blanks_after_ > 0 ? Before::kBlank : Before::kOther;
+    underscore_ = false;
+    blanks_after_ = 0;
+}
+
+template <class Out>
+void LogicalLineJoiner::Feed(std::string_view piece, Out& out) {
+    const std::size_t kept = BlankTrimmedSize(piece);
+    if (kept == 0) {
+        // Only blanks: after a held "_" they are held too.
+        if (underscore_) {
+            blanks_after_ += static_cast<std::int64_t>(piece.size());
+        } else if (!piece.empty()) {
+            out.Blanks(static_cast<std::int64_t>(piece.size()));
+            before_ = Before::kBlank;
+        }
+        return;
+    }
+    Release(out);
+    const bool may_continue = piece[kept - 1] == '_' &&
+                              (kept >= 2 ? IsBlank(piece[kept - 2]) : before_ != Before::kOther);
+    if (!may_continue) {
+        out.Feed(piece);
+        before_ = IsBlank(piece.back()) ? Before::kBlank : Before::kOther;
+        return;
+    }
+    out.Feed(piece.substr(0, kept - 1));
+    underscore_at_start_ = kept == 1 && before_ == Before::kLineStart;
+    underscore_ = true;
+    blanks_after_ = static_cast<std::int64_t>(piece.size() - kept);
+}
+
+template <class Out>
+void LogicalLineJoiner::EndAtEndOfFile(Out& out) {
+    space_due_ = false;
+    pending_ = false;
+    out.Feed("_");
+    out.Blanks(ending_blanks_);
+}
 
 }  // namespace larkspan::analysis

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "analysis/text_ops.h"
+#include "analysis/code_text.h"
 #include "platform/text_decoding.h"
 
 namespace larkspan::analysis {
@@ -11,16 +11,6 @@ namespace {
 
 constexpr bool IsTypeCharacter(char c) {
     return c == '%' || c == '&' || c == '!' || c == '#' || c == '@' || c == '$';
-}
-
-// The last word of the logical line: its statements hold neither the
-// comment nor a Rem statement.
-std::string_view LastWordOfLine(std::span<const Statement> line) {
-    for (auto it = line.rbegin(); it != line.rend(); ++it) {
-        const std::string_view word = LastWord(it->text);
-        if (!word.empty()) return word;
-    }
-    return {};
 }
 
 // The first words a statement that opens a procedure can have.
@@ -39,204 +29,289 @@ constexpr bool MayOpen(CodeWord first) {
     }
 }
 
-// The second word of a statement.
-std::string_view SecondWord(std::string_view statement) {
-    WordCursor cursor(statement);
-    cursor.Next();
-    return cursor.Next();
+constexpr bool IsProcedureWord(CodeWord word) {
+    return word == CodeWord::kSub || word == CodeWord::kFunction || word == CodeWord::kProperty;
 }
 
-}  // namespace
-
-std::int64_t CountParameters(std::string_view statement, std::size_t after_name) {
-    std::size_t at = after_name;
-    if (at < statement.size() && IsTypeCharacter(statement[at])) ++at;
-    WordCursor cursor(statement.substr(at));
-    if (cursor.NextNonBlank() != '(') return 0;
-    const std::string_view inside = statement.substr(at + cursor.Position() + 1);
-    std::int64_t commas = 0;
-    std::size_t depth = 1;
-    bool in_string = false;
-    bool empty = true;
-    for (char c : inside) {
-        if (in_string) {
-            if (c == '"') in_string = false;
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-            continue;
-        }
-        if (c == ')' && --depth == 0) break;
-        if (c == '(') ++depth;
-        if (c == ',' && depth == 1) ++commas;
-        if (!IsBlank(c)) empty = false;
-    }
-    return empty ? 0 : 1 + commas;
-}
-
-std::optional<ProcedureFacts> ProcedureTracker::Opened(const Statement& statement) const {
-    ProcedureFacts facts;
-    WordCursor cursor(statement.text);
-    std::string_view word = cursor.Next();
-    CodeWord code = ClassifyCodeWord(word);
-    const auto next = [&] { code = ClassifyCodeWord(word = cursor.Next()); };
-    switch (code) {
-        case CodeWord::kPublic:
-            next();
-            break;
-        case CodeWord::kPrivate:
-            facts.visibility = Visibility::kPrivate;
-            next();
-            break;
-        case CodeWord::kFriend:
-            facts.visibility = Visibility::kFriend;
-            next();
-            break;
-        default:
-            break;
-    }
-    if (code == CodeWord::kStatic) {
-        facts.is_static = true;
-        next();
-    }
-    if (code == CodeWord::kSub) {
-        facts.kind = ProcedureKind::kSub;
-    } else if (code == CodeWord::kFunction) {
-        facts.kind = ProcedureKind::kFunction;
-    } else if (code == CodeWord::kProperty) {
-        next();
-        if (code == CodeWord::kGet)
-            facts.kind = ProcedureKind::kPropertyGet;
-        else if (code == CodeWord::kLet)
-            facts.kind = ProcedureKind::kPropertyLet;
-        else if (code == CodeWord::kSet)
-            facts.kind = ProcedureKind::kPropertySet;
-        else
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    const std::string_view name = cursor.Next();
-    if (name.empty()) return std::nullopt;
-    facts.name = platform::DecodeText(name, source_is_utf8_);
-    facts.parameters = CountParameters(statement.text, cursor.Position());
-    return facts;
-}
-
-bool ProcedureTracker::Closes(const Statement& statement) {
-    if (statement.code != CodeWord::kEnd) return false;
-    WordCursor cursor(statement.text);
-    cursor.Next();
-    const CodeWord second = ClassifyCodeWord(cursor.Next());
-    return (second == CodeWord::kSub || second == CodeWord::kFunction ||
-            second == CodeWord::kProperty) &&
-           cursor.Next().empty();
-}
-
-void ProcedureTracker::OpenLevel() {
-    ++nesting_;
-    open_->max_nesting = std::max(open_->max_nesting, nesting_);
-}
-
-void ProcedureTracker::CloseLevels(std::int64_t levels) {
-    nesting_ = std::max<std::int64_t>(0, nesting_ - levels);
-}
-
-void ProcedureTracker::Judge(const Statement& statement, std::span<const Statement> line) {
-    switch (statement.code) {
-        case CodeWord::kIf:
-            if (EqualsKey(LastWordOfLine(line), "THEN")) {
-                ++open_->complexity;
-                OpenLevel();
-            } else {
-                WordCursor cursor(statement.text);
-                for (auto word = cursor.Next(); !word.empty(); word = cursor.Next())
-                    if (EqualsKey(word, "IF")) ++open_->complexity;
-            }
-            break;
-        case CodeWord::kElseIf:
-            ++open_->complexity;
-            break;
-        case CodeWord::kCase:
-            if (!EqualsKey(SecondWord(statement.text), "ELSE")) ++open_->complexity;
-            break;
-        case CodeWord::kSelect:
-            if (EqualsKey(SecondWord(statement.text), "CASE")) OpenLevel();
-            break;
-        case CodeWord::kFor:
-        case CodeWord::kDo:
-        case CodeWord::kWhile:
-            ++open_->complexity;
-            OpenLevel();
-            break;
-        case CodeWord::kEnd: {
-            const CodeWord second = ClassifyCodeWord(SecondWord(statement.text));
-            if (second == CodeWord::kIf || second == CodeWord::kSelect) CloseLevels(1);
-            break;
-        }
-        case CodeWord::kNext: {
-            // One level per name ("Next i, j"), one for a bare Next.
-            WordCursor cursor(statement.text);
-            cursor.Next();
-            std::int64_t names = 0;
-            while (!cursor.Next().empty()) ++names;
-            CloseLevels(std::max<std::int64_t>(1, names));
-            break;
-        }
-        case CodeWord::kLoop:
-        case CodeWord::kWend:
-            CloseLevels(1);
-            break;
-        default:
-            break;
-    }
-}
-
-void ProcedureTracker::CountLine(LogicalLineKind kind) {
+void CountLine(ProcedureFacts& procedure, LogicalLineKind kind) {
     switch (kind) {
         case LogicalLineKind::kCode:
-            ++open_->code_lines;
+            ++procedure.code_lines;
             break;
         case LogicalLineKind::kComment:
-            ++open_->comment_lines;
+            ++procedure.comment_lines;
             break;
         case LogicalLineKind::kBlank:
-            ++open_->blank_lines;
+            ++procedure.blank_lines;
             break;
         case LogicalLineKind::kAttribute:
             break;
     }
 }
 
-void ProcedureTracker::AddLine(LogicalLineKind kind, std::span<const Statement> statements,
-                               std::int64_t first, std::int64_t last) {
-    if (open_) CountLine(kind);
-    for (const Statement& statement : statements) {
-        if (statement.code == CodeWord::kOther) continue;  // most statements
-        if (!open_) {
-            if (!MayOpen(statement.code)) continue;
-            open_ = Opened(statement);
-            if (open_) {
-                open_->first_line = first;
-                nesting_ = 0;
-                CountLine(kind);
+}  // namespace
+
+bool ParameterCounter::Add(char c) {
+    switch (step_) {
+        case Step::kTypeCharacter:
+            step_ = Step::kOpening;
+            if (IsTypeCharacter(c)) return true;
+            [[fallthrough]];
+        case Step::kOpening:
+            // Blanks and strings may lie before the "(".
+            if (IsBlank(c) || c == '"') return true;
+            step_ = c == '(' ? Step::kInside : Step::kDone;
+            depth_ = 1;
+            return step_ == Step::kInside;
+        case Step::kInside:
+            if (c == '"') return true;
+            if (c == ')' && --depth_ == 0) {
+                step_ = Step::kDone;
+                return false;
             }
-        } else if (Closes(statement)) {
-            open_->last_line = last;
-            done_.push_back(std::move(*open_));
-            open_.reset();
-        } else {
-            Judge(statement, statements);
-        }
+            if (c == '(') ++depth_;
+            if (c == ',' && depth_ == 1) ++commas_;
+            if (!IsBlank(c)) empty_ = false;
+            return true;
+        case Step::kDone:
+            break;
     }
+    return false;
+}
+
+void ProcedureTracker::Counters::OpenLevel() {
+    ++nesting;
+    max_nesting = std::max(max_nesting, nesting);
+}
+
+void ProcedureTracker::Counters::CloseLevels(std::int64_t levels) {
+    nesting = std::max<std::int64_t>(0, nesting - levels);
+}
+
+void ProcedureTracker::AddComplexity(std::int64_t single_way, std::int64_t block_way) {
+    counters_.complexity += single_way;
+    if (line_has_if_) block_counters_.complexity += block_way;
+}
+
+void ProcedureTracker::OpenLevel() {
+    counters_.OpenLevel();
+    if (line_has_if_) block_counters_.OpenLevel();
+}
+
+void ProcedureTracker::CloseLevels(std::int64_t levels) {
+    counters_.CloseLevels(levels);
+    if (line_has_if_) block_counters_.CloseLevels(levels);
+}
+
+void ProcedureTracker::Close() {
+    open_->complexity = counters_.complexity;
+    open_->max_nesting = counters_.max_nesting;
+    done_.push_back(std::move(*open_));
+    open_.reset();
+    if (line_has_if_) closed_block_ways_.push_back({done_.size() - 1, block_counters_});
+}
+
+void ProcedureTracker::StartLine(std::int64_t first) {
+    line_first_ = first;
+    closed_before_line_ = done_.size();
+}
+
+void ProcedureTracker::EndLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then) {
+    if (line_has_if_ && last_word_is_then) {
+        for (const ClosedBlockWay& way : closed_block_ways_) {
+            done_[way.index].complexity = way.counters.complexity;
+            done_[way.index].max_nesting = way.counters.max_nesting;
+        }
+        if (open_) counters_ = block_counters_;
+    }
+    line_has_if_ = false;
+    closed_block_ways_.clear();
+    // The line counts for every procedure open on it at any point.
+    for (std::size_t i = closed_before_line_; i < done_.size(); ++i) {
+        CountLine(done_[i], kind);
+        done_[i].last_line = last;
+    }
+    if (open_) CountLine(*open_, kind);
 }
 
 void ProcedureTracker::Finish(std::int64_t last_line) {
     if (!open_) return;
     open_->last_line = last_line;
+    open_->complexity = counters_.complexity;
+    open_->max_nesting = counters_.max_nesting;
     done_.push_back(std::move(*open_));
     open_.reset();
+}
+
+Want ProcedureTracker::Begin(CodeWord first, std::string_view text) {
+    role_ = Role::kNone;
+    words_ = 0;
+    second_ = CodeWord::kOther;
+    if (!open_) {
+        if (!MayOpen(first)) return kNothing;
+        role_ = Role::kOpening;
+        opening_ = ProcedureFacts{};
+        parameters_ = ParameterCounter{};
+        step_ = OpenStep::kStatic;
+        switch (first) {
+            case CodeWord::kPublic:
+                return kWords;
+            case CodeWord::kPrivate:
+                opening_.visibility = Visibility::kPrivate;
+                return kWords;
+            case CodeWord::kFriend:
+                opening_.visibility = Visibility::kFriend;
+                return kWords;
+            default:
+                return StepOpening(first, text);
+        }
+    }
+    switch (first) {
+        case CodeWord::kIf:
+            role_ = Role::kIf;
+            ifs_ = 1;
+            return kWords | kLastWord;
+        case CodeWord::kElseIf:
+            AddComplexity(1, 1);
+            return kNothing;
+        case CodeWord::kCase:
+            role_ = Role::kCase;
+            return kWords;
+        case CodeWord::kSelect:
+            role_ = Role::kSelect;
+            return kWords;
+        case CodeWord::kFor:
+        case CodeWord::kDo:
+        case CodeWord::kWhile:
+            AddComplexity(1, 1);
+            OpenLevel();
+            return kNothing;
+        case CodeWord::kEnd:
+            role_ = Role::kEnd;
+            return kWords;
+        case CodeWord::kNext:
+            role_ = Role::kNext;
+            return kWords;
+        case CodeWord::kLoop:
+        case CodeWord::kWend:
+            CloseLevels(1);
+            return kNothing;
+        default:
+            return kNothing;
+    }
+}
+
+Want ProcedureTracker::StepOpening(CodeWord word, std::string_view text) {
+    switch (step_) {
+        case OpenStep::kStatic:
+            if (word == CodeWord::kStatic) {
+                opening_.is_static = true;
+                step_ = OpenStep::kKind;
+                return kWords;
+            }
+            [[fallthrough]];
+        case OpenStep::kKind:
+            if (word == CodeWord::kSub || word == CodeWord::kFunction) {
+                opening_.kind =
+                    word == CodeWord::kSub ? ProcedureKind::kSub : ProcedureKind::kFunction;
+                step_ = OpenStep::kName;
+                return kWords | kWordText;
+            }
+            if (word == CodeWord::kProperty) {
+                step_ = OpenStep::kPropertyKind;
+                return kWords;
+            }
+            break;
+        case OpenStep::kPropertyKind:
+            if (word == CodeWord::kGet || word == CodeWord::kLet || word == CodeWord::kSet) {
+                opening_.kind = word == CodeWord::kGet   ? ProcedureKind::kPropertyGet
+                                : word == CodeWord::kLet ? ProcedureKind::kPropertyLet
+                                                         : ProcedureKind::kPropertySet;
+                step_ = OpenStep::kName;
+                return kWords | kWordText;
+            }
+            break;
+        case OpenStep::kName:
+            opening_.name = platform::DecodeText(text, source_is_utf8_);
+            step_ = OpenStep::kParameters;
+            return kCharacters;
+        case OpenStep::kParameters:
+            return kCharacters;
+    }
+    role_ = Role::kNone;  // not an opening statement after all
+    return kNothing;
+}
+
+Want ProcedureTracker::Word(CodeWord word, std::string_view text) {
+    ++words_;
+    switch (role_) {
+        case Role::kOpening:
+            return StepOpening(word, text);
+        case Role::kIf:
+            if (word == CodeWord::kIf) ++ifs_;
+            return kWords;
+        case Role::kCase:
+        case Role::kSelect:
+            second_ = word;
+            return kNothing;
+        case Role::kEnd:
+            if (words_ > 1) return kNothing;  // a third word: "End Sub x" closes nothing
+            second_ = word;
+            return IsProcedureWord(word) ? kWords : kNothing;
+        case Role::kNext:
+            return kWords;
+        case Role::kNone:
+            break;
+    }
+    return kNothing;
+}
+
+Want ProcedureTracker::Character(char c) {
+    if (role_ == Role::kOpening && step_ == OpenStep::kParameters && parameters_.Add(c))
+        return kCharacters;
+    return kNothing;
+}
+
+void ProcedureTracker::End() {
+    switch (role_) {
+        case Role::kOpening:
+            if (step_ != OpenStep::kParameters) break;
+            opening_.parameters = parameters_.Count();
+            opening_.first_line = line_first_;
+            open_ = std::move(opening_);
+            counters_ = Counters{};
+            block_counters_ = Counters{};
+            break;
+        case Role::kIf:
+            // Both ways until the line's last word is known.
+            if (!line_has_if_) {
+                block_counters_ = counters_;
+                line_has_if_ = true;
+            }
+            block_counters_.complexity += 1;
+            block_counters_.OpenLevel();
+            counters_.complexity += ifs_;
+            break;
+        case Role::kCase:
+            if (second_ != CodeWord::kElse) AddComplexity(1, 1);
+            break;
+        case Role::kSelect:
+            if (second_ == CodeWord::kCase) OpenLevel();
+            break;
+        case Role::kEnd:
+            if (words_ == 1 && IsProcedureWord(second_))
+                Close();
+            else if (second_ == CodeWord::kIf || second_ == CodeWord::kSelect)
+                CloseLevels(1);
+            break;
+        case Role::kNext:
+            // One level per name ("Next i, j"), one for a bare Next.
+            CloseLevels(std::max<std::int64_t>(1, words_));
+            break;
+        case Role::kNone:
+            break;
+    }
+    role_ = Role::kNone;
 }
 
 }  // namespace larkspan::analysis

@@ -1,5 +1,5 @@
 // Procedures: where each one opens and closes, its size, parameters,
-// complexity and nesting, from the logical lines of the code region.
+// complexity and nesting, from the statements of the code region.
 //
 // While none is open, a statement opens one when its words begin, in
 // order, with an optional Public, Private or Friend, an optional Static,
@@ -21,11 +21,16 @@
 //       End If                                                   level 0
 //   End Function                                                 closes: complexity 3, max_nesting
 //   2
+//
+// The tracker listens to the statement reader (statements.h), statement by
+// statement, as the bytes of a line come. Whether an If is a block If is
+// known only at the end of its logical line (is "Then" its last word?), so
+// within a line the decisions and levels are kept both ways and the one
+// that holds is chosen when the line ends.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,40 +58,92 @@ struct ProcedureFacts {
     std::int64_t max_nesting = 0;
 };
 
-// The parameters of an opening statement whose name ends at after_name: 0
-// unless the first non-blank character after the name and its type
-// character is "("; then 0 when only blanks lie between it and its
-// matching ")" (or the end of the statement), otherwise 1 + the commas not
-// nested in inner parentheses. Strings count as blanks.
-std::int64_t CountParameters(std::string_view statement, std::size_t after_name);
+// The parameters of an opening statement, from the bytes after its name
+// (outside strings, one '"' for each string): 0 unless the first of them
+// that is no blank and no string, after a type character directly after
+// the name, is "("; then 0 when only blanks and strings lie between it and
+// its matching ")" (or the end of the statement), otherwise 1 + the commas
+// not nested in inner parentheses.
+class ParameterCounter {
+  public:
+    // The next byte; false once the count is known.
+    bool Add(char c);
+    std::int64_t Count() const { return empty_ ? 0 : 1 + commas_; }
+
+  private:
+    enum class Step : std::uint8_t { kTypeCharacter, kOpening, kInside, kDone };
+    Step step_ = Step::kTypeCharacter;
+    bool empty_ = true;
+    std::int64_t depth_ = 0;
+    std::int64_t commas_ = 0;
+};
 
 class ProcedureTracker {
   public:
+    static constexpr bool kTellEverything = false;
+
     explicit ProcedureTracker(bool source_is_utf8) : source_is_utf8_(source_is_utf8) {}
 
-    // One logical line of the code region, from physical line first to
-    // last; statements are those of a code line (none for other kinds).
-    void AddLine(LogicalLineKind kind, std::span<const Statement> statements, std::int64_t first,
-                 std::int64_t last);
+    // A logical line of the code region begins at physical line first.
+    void StartLine(std::int64_t first);
+    // It has ended at physical line last; its kind is known by now.
+    // last_word_is_then: the reader's answer (StatementReader::LastWordIsThen).
+    void EndLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then);
 
     // The end of the file, whose last physical line is last_line.
     void Finish(std::int64_t last_line);
 
     const std::vector<ProcedureFacts>& Procedures() const { return done_; }
 
+    // The statement reader's listener.
+    Want Begin(CodeWord first, std::string_view text);
+    Want Word(CodeWord word, std::string_view text);
+    Want Character(char c);
+    void End();
+
   private:
-    // The procedure the statement opens, if it opens one.
-    std::optional<ProcedureFacts> Opened(const Statement& statement) const;
-    static bool Closes(const Statement& statement);
-    // The decisions and levels of a statement inside a procedure.
-    void Judge(const Statement& statement, std::span<const Statement> line);
+    // The decisions and levels of the open procedure.
+    struct Counters {
+        std::int64_t complexity = 1;
+        std::int64_t nesting = 0;
+        std::int64_t max_nesting = 0;
+        void OpenLevel();
+        void CloseLevels(std::int64_t levels);
+    };
+    // A procedure closed on the line, as it would be if its Ifs were block Ifs.
+    struct ClosedBlockWay {
+        std::size_t index;
+        Counters counters;
+    };
+    // What the statement being read is.
+    enum class Role : std::uint8_t { kNone, kOpening, kIf, kCase, kSelect, kEnd, kNext };
+    // How far an opening statement has come.
+    enum class OpenStep : std::uint8_t { kStatic, kKind, kPropertyKind, kName, kParameters };
+
+    Want StepOpening(CodeWord word, std::string_view text);
+    void AddComplexity(std::int64_t single_way, std::int64_t block_way);
     void OpenLevel();
     void CloseLevels(std::int64_t levels);
-    void CountLine(LogicalLineKind kind);
+    void Close();
 
     bool source_is_utf8_;
     std::optional<ProcedureFacts> open_;
-    std::int64_t nesting_ = 0;
+    Counters counters_;        // of the open procedure (the single-line-If way)
+    Counters block_counters_;  // the same if the line's Ifs are block Ifs
+    bool line_has_if_ = false;
+    std::vector<ClosedBlockWay> closed_block_ways_;
+    std::size_t closed_before_line_ = 0;  // done_.size() when the line began
+    std::int64_t line_first_ = 0;
+
+    // The statement being read.
+    Role role_ = Role::kNone;
+    std::int64_t words_ = 0;  // words after the first
+    CodeWord second_ = CodeWord::kOther;
+    std::int64_t ifs_ = 0;
+    OpenStep step_ = OpenStep::kStatic;
+    ProcedureFacts opening_;
+    ParameterCounter parameters_;
+
     std::vector<ProcedureFacts> done_;
 };
 

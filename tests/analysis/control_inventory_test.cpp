@@ -1,8 +1,10 @@
 // The control types of a designer description, per member and summed over
 // a project.
+#include "analysis/control_inventory.h"
+
 #include <gtest/gtest.h>
 
-#include "analysis/control_inventory.h"
+#include "analysis/code_region.h"
 #include "structure_test_support.h"
 
 namespace larkspan::analysis {
@@ -12,11 +14,30 @@ using testing::CrLf;
 using testing::ShowControlTypes;
 using testing::StructureOf;
 
-TEST(ControlInventory, NonBlankRuns) {
-    EXPECT_EQ(NonBlankRun("Begin VB.CommandButton cmdOK", 1), "VB.CommandButton");
-    EXPECT_EQ(NonBlankRun("Begin\tVB.Label \t lbl  ", 2), "lbl");
-    EXPECT_EQ(NonBlankRun("Begin VB.Timer", 2), "");
-    EXPECT_EQ(NonBlankRun("Begin", 1), "");
+TEST(ControlInventory, TheTypeIsTheSecondRunOfNonBlanks) {
+    const struct {
+        const char* line;  // inside the form's block
+        const char* type;
+    } cases[] = {
+        {"Begin VB.CommandButton cmdOK", "VB.CommandButton"},
+        {"  Begin\tVB.Label \t lbl  ", "VB.Label"},
+        {"Begin VB.Timer", "VB.Timer"},
+        {"Begin", ""},
+        {"Begin  \t ", ""},
+        {"Begin MSComctlLib.ImageList ImageList1", "MSComctlLib.ImageList"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CodeRegion region;
+        std::size_t used = 0;
+        region.StartLine();
+        region.Feed("Begin VB.Form F", used);
+        region.EndLine();
+        region.StartLine();
+        region.Feed(c.line, used);
+        EXPECT_EQ(region.EndLine(), CodeRegion::Place::kBeginInner);
+        EXPECT_EQ(region.ControlType(), c.type);
+    }
 }
 
 struct InventoryCase {

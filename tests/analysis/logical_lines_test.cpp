@@ -15,6 +15,36 @@ using testing::CrLf;
 using testing::LineCounts;
 using testing::StructureOf;
 
+// Takes the joined text and forgets it.
+struct NoText {
+    void Feed(std::string_view) {}
+    void Blanks(std::int64_t) {}
+};
+
+// True when the physical line continues onto the next.
+bool Continues(std::string_view line) {
+    LogicalLineJoiner joiner;
+    NoText out;
+    joiner.StartLine(out);
+    joiner.Feed(line, out);
+    return joiner.EndLine();
+}
+
+LogicalLineKind KindOf(std::string_view first_physical_line) {
+    LineKindReader reader;
+    reader.Feed(first_physical_line);
+    reader.EndLine();
+    return reader.Kind();
+}
+
+// Where a whole line lies in the region fed every line before it.
+CodeRegion::Place PlaceOf(CodeRegion& region, std::string_view line) {
+    region.StartLine();
+    std::size_t used = 0;
+    region.Feed(line, used);
+    return region.EndLine();
+}
+
 TEST(Continuation, TableOfPhysicalLines) {
     const struct {
         const char* line;
@@ -34,7 +64,7 @@ TEST(Continuation, TableOfPhysicalLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ContinuesOnNextLine(c.line), c.continues);
+        EXPECT_EQ(Continues(c.line), c.continues);
     }
 }
 
@@ -61,7 +91,7 @@ TEST(LogicalLineKind, TableOfFirstPhysicalLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(ClassifyLogicalLine(c.line), c.kind);
+        EXPECT_EQ(KindOf(c.line), c.kind);
     }
 }
 
@@ -90,7 +120,7 @@ TEST(CodeRegion, TableOfHeaderLines) {
     CodeRegion region;
     for (const auto& c : lines) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(region.Classify(TrimBlanks(c.line)), c.place);
+        EXPECT_EQ(PlaceOf(region, c.line), c.place);
     }
 }
 
@@ -135,6 +165,8 @@ TEST(LogicalLineCounts, TableOfFiles) {
         {"BeginProperty outside a block starts the code", CrLf({"BeginProperty Font", "End"}),
          "code 2 comment 0 blank 0"},
         {"Objects is not Object", CrLf({"Objects = 1"}), "code 1 comment 0 blank 0"},
+        {"\"VERSION \" and \"Attribute \" followed by blanks only start the code",
+         CrLf({"VERSION \t", "Attribute \t", "x"}), "code 2 comment 0 blank 0"},
         {"a file that ends inside a Begin block is all header",
          CrLf({"VERSION 5.00", "Begin VB.Form F", "   Caption = \"x\"", "Sub A()", "x = 1", ""}),
          "code 0 comment 0 blank 0"},

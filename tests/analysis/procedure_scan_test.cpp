@@ -1,10 +1,11 @@
 // Statements, procedures, their complexity and nesting, and the member
 // metrics taken from them.
+#include "analysis/procedure_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "analysis/procedure_scan.h"
 #include "analysis/statements.h"
 #include "structure_test_support.h"
 
@@ -15,15 +16,43 @@ using testing::CrLf;
 using testing::DescribeProcedures;
 using testing::StructureOf;
 
+// Writes down every statement the reader finds: its first word, then every
+// later byte it is told (blanks once per run, one '"' for a string).
+struct StatementRecorder {
+    static constexpr bool kTellEverything = true;
+    std::vector<std::string> statements;
+    std::vector<std::string> first_words;
+    Want Begin(CodeWord, std::string_view text) {
+        statements.emplace_back(text);
+        first_words.emplace_back(text);
+        return kWords | kCharacters;
+    }
+    Want Word(CodeWord, std::string_view) { return kWords | kCharacters; }
+    Want Character(char c) {
+        statements.back() += c;
+        return kWords | kCharacters;
+    }
+    void End() {}
+};
+
+StatementRecorder Read(std::string_view line) {
+    StatementRecorder recorder;
+    StatementReader<StatementRecorder> reader;
+    reader.StartLine();
+    reader.SetFirstNonBlank(static_cast<std::int64_t>(SkipBlanks(line, 0)));
+    reader.Feed(line, recorder);
+    reader.EndLine(recorder);
+    return recorder;
+}
+
 // The statements of a code line, each trimmed, joined by "|".
 std::string Cut(std::string_view line) {
-    StatementCutter cutter;
     std::string out;
     bool first = true;
-    for (const auto& statement : cutter.Cut(line)) {
+    for (const auto& statement : Read(line).statements) {
         if (!first) out += '|';
         first = false;
-        out += TrimBlanks(statement.text);
+        out += TrimBlanks(statement);
     }
     return out;
 }
@@ -35,18 +64,20 @@ TEST(Statements, TableOfCodeLines) {
     } cases[] = {
         {"x = 1: y = 2", "x = 1|y = 2"},
         {"Call F(a:=1, b:=2)", "Call F(a:=1, b:=2)"},  // ":=" does not split
-        {"Retry: x = 1", "|x = 1"},                   // the label is dropped
+        {"Retry: x = 1", "|x = 1"},                    // the label is dropped
         {"Retry:", "|"},
-        {"100 If x Then", "If x Then"},               // the line number is dropped
+        {"100 If x Then", "If x Then"},  // the line number is dropped
         {"10: x", "|x"},
-        {"Else: y = 1", "Else|y = 1"},                // keywords are never labels
+        {"Else: y = 1", "Else|y = 1"},  // keywords are never labels
         {"Next: x", "Next|x"},
         {"Do: Loop", "Do|Loop"},
         {"x: y", "|y"},
-        {"s = \"a:b'c _\": t = 1 ' d: e", "s = \"a:b'c _\"|t = 1"},
-        {"s = \"say \"\"hi\"\": ok\"", "s = \"say \"\"hi\"\": ok\""},
-        {"x = \"not closed: y 'z", "x = \"not closed: y 'z"},
-        {"x = 1: Rem y: z = 2", "x = 1"},             // Rem ends the line
+        {"s = \"a:b'c _\": t = 1 ' d: e", "s = \"|t = 1"},  // a string is one '"'
+        {"s = \"say \"\"hi\"\": ok\"", "s = \"\"\""},
+        {"x = \"not closed: y 'z", "x = \""},
+        {"#If x Then: End Sub", ""},  // holds no statement
+        {"x = 1:", "x = 1|"},
+        {"x = 1: Rem y: z = 2", "x = 1"},  // Rem ends the line
         {"x = 1: rem", "x = 1"},
         {"x = 1: Remark = 2", "x = 1|Remark = 2"},
         {"' only a comment", ""},
@@ -75,7 +106,7 @@ TEST(Statements, FirstWordStartsAtTheFirstNonBlank) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        EXPECT_EQ(StatementFirstWord(c.statement), c.first_word);
+        EXPECT_EQ(Read(c.statement).first_words.front(), c.first_word);
     }
 }
 
@@ -91,25 +122,31 @@ TEST(Statements, CodeWordsInAnyCase) {
 TEST(Parameters, TableOfOpeningStatements) {
     const struct {
         const char* statement;
-        std::size_t after_name;  // where the name ends
-        std::int64_t parameters;
+        std::int32_t parameters;
     } cases[] = {
-        {"Sub A(a() As Long, Optional b = Array(1, 2))", 5, 2},
-        {"Sub A()", 5, 0},
-        {"Sub A( \t )", 5, 0},
-        {"Sub A", 5, 0},
-        {"Sub A (x)", 5, 1},
-        {"Function A$(s As String, n)", 10, 2},  // after the type character
-        {"Function A $(s)", 10, 0},              // a "$" after a blank is no type character
-        {"Sub A(ByVal s As String = \"a, (b\")", 5, 1},
-        {"Sub A(a, b", 5, 2},                    // no ")": up to the end of the statement
-        {"Sub A(,)", 5, 2},
-        {"Sub A(a) As Long, b", 5, 1},
-        {"Sub A x(a)", 5, 0},
+        {"Sub A(a() As Long, Optional b = Array(1, 2))", 2},
+        {"Sub A()", 0},
+        {"Sub A( \t )", 0},
+        {"Sub A", 0},
+        {"Sub A (x)", 1},
+        {"Function A$(s As String, n)", 2},  // after the type character
+        {"Function A $(s)", 0},              // a "$" after a blank is no type character
+        {"Function A\"s\"$(s)", 0},          // nor one after a string
+        {"Sub A \"s\" (x, y)", 2},           // strings are blanks
+        {"Sub A(ByVal s As String = \"a, (b\")", 1},
+        {"Sub A(\"x\")", 0},
+        {"Sub A(a, b", 2},  // no ")": up to the end of the statement
+        {"Sub A(a, b: c, d)", 2},
+        {"Sub A(a:=1, b)", 2},
+        {"Sub A(,)", 2},
+        {"Sub A(a) As Long, b", 1},
+        {"Sub A x(a)", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        EXPECT_EQ(CountParameters(c.statement, c.after_name), c.parameters);
+        const auto procedures = ProcedureList(StructureOf(c.statement));
+        ASSERT_EQ(procedures.size(), 1u);
+        EXPECT_EQ(procedures[0].parameters, c.parameters);
     }
 }
 
@@ -121,21 +158,22 @@ struct ProcedureCase {
 
 TEST(Procedures, TableOfFiles) {
     const ProcedureCase cases[] = {
-        {"a sub", CrLf({"Sub Main()", "End Sub"}),
+        {"a sub",
+         CrLf({"Sub Main()", "End Sub"}),
          {"Main sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
         {"every kind, visibility and Static",
          CrLf({
-             "Private Static Function F(a, b) As Long",   // 1
-             "End Function",                              // 2
-             "Public Property Get Name() As String",      // 3
-             "Attribute Name.VB_UserMemId = 0",           // 4
-             "End Property",                              // 5
-             "Friend Property Let Value(ByVal v As Long)", // 6
-             "End Property",                              // 7
-             "property set Font(ByVal f As StdFont)",     // 8
-             "end property",                              // 9
-             "Public Static Sub Tick",                    // 10
-             "End Sub",                                   // 11
+             "Private Static Function F(a, b) As Long",     // 1
+             "End Function",                                // 2
+             "Public Property Get Name() As String",        // 3
+             "Attribute Name.VB_UserMemId = 0",             // 4
+             "End Property",                                // 5
+             "Friend Property Let Value(ByVal v As Long)",  // 6
+             "End Property",                                // 7
+             "property set Font(ByVal f As StdFont)",       // 8
+             "end property",                                // 9
+             "Public Static Sub Tick",                      // 10
+             "End Sub",                                     // 11
          }),
          {"F function private static 1-2 lines 2 code 2 comment 0 blank 0 params 2 complexity 1 "
           "nesting 0",
@@ -162,12 +200,14 @@ TEST(Procedures, TableOfFiles) {
         {"a procedure left open at the end of the file",
          CrLf({"Option Explicit", "Sub A()", "  x = 1", "", "' end"}),
          {"A sub public 2-5 lines 4 code 2 comment 1 blank 1 params 0 complexity 1 nesting 0"}},
-        {"left open on a continued last line", "Sub A()\r\nx = 1 _",
+        {"left open on a continued last line",
+         "Sub A()\r\nx = 1 _",
          {"A sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
         {"an opener inside an open procedure is an ordinary statement",
          CrLf({"Sub A()", "Sub B()", "End Sub", "End Sub"}),
          {"A sub public 1-3 lines 3 code 3 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
-        {"any End closes whatever is open", CrLf({"Sub A()", "End Function"}),
+        {"any End closes whatever is open",
+         CrLf({"Sub A()", "End Function"}),
          {"A sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
         {"a closer needs exactly its two words",
          CrLf({"Sub A()", "End Sub x", "End", "End Sub ' done"}),
@@ -176,17 +216,28 @@ TEST(Procedures, TableOfFiles) {
          CrLf({"x = 1: Sub A(): End Sub: Sub B(p): End Sub: y = 2"}),
          {"A sub public 1-1 lines 1 code 1 comment 0 blank 0 params 0 complexity 1 nesting 0",
           "B sub public 1-1 lines 1 code 1 comment 0 blank 0 params 1 complexity 1 nesting 0"}},
-        {"the name on the continued line", CrLf({"Public Sub _", "   Go(x)", "End Sub"}),
+        {"the name on the continued line",
+         CrLf({"Public Sub _", "   Go(x)", "End Sub"}),
          {"Go sub public 1-3 lines 3 code 2 comment 0 blank 0 params 1 complexity 1 nesting 0"}},
-        {"the closing line continued", CrLf({"Sub A()", "End _", "Sub"}),
+        {"the closing line continued",
+         CrLf({"Sub A()", "End _", "Sub"}),
          {"A sub public 1-3 lines 3 code 2 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
-        {"a line number and a label before the opener", CrLf({"10 Sub A()", "L1: End Sub"}),
+        {"a line number and a label before the opener",
+         CrLf({"10 Sub A()", "L1: End Sub"}),
          {"A sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 complexity 1 nesting 0"}},
-        {"a name in Windows-1252 bytes", CrLf({"Sub Gr\xFC\xDF" "e()", "End Sub"}),
-         {"Gr\xC3\xBC\xC3\x9F" "e sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 "
+        {"a name in Windows-1252 bytes",
+         CrLf({"Sub Gr\xFC\xDF"
+               "e()",
+               "End Sub"}),
+         {"Gr\xC3\xBC\xC3\x9F"
+          "e sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 "
           "complexity 1 nesting 0"}},
-        {"a name in UTF-8", CrLf({"Sub Gr\xC3\xBC\xC3\x9F" "e()", "End Sub"}),
-         {"Gr\xC3\xBC\xC3\x9F" "e sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 "
+        {"a name in UTF-8",
+         CrLf({"Sub Gr\xC3\xBC\xC3\x9F"
+               "e()",
+               "End Sub"}),
+         {"Gr\xC3\xBC\xC3\x9F"
+          "e sub public 1-2 lines 2 code 2 comment 0 blank 0 params 0 "
           "complexity 1 nesting 0"}},
         {"lines are numbered from the top of the file, header included",
          CrLf({"VERSION 5.00", "Begin VB.Form F", "End", "Attribute VB_Name = \"F\"",
@@ -194,7 +245,8 @@ TEST(Procedures, TableOfFiles) {
          {"Form_Load sub private 5-6 lines 2 code 2 comment 0 blank 0 params 0 complexity 1 "
           "nesting 0"}},
         {"a Sub line inside the header opens nothing",
-         CrLf({"Begin VB.Form F", "Sub A()", "End", "End Sub"}), {}},
+         CrLf({"Begin VB.Form F", "Sub A()", "End", "End Sub"}),
+         {}},
         {"an empty file", "", {}},
     };
     for (const auto& c : cases) {
@@ -223,41 +275,61 @@ TEST(Complexity, TableOfProcedureBodies) {
         {"each If of a single-line If counts", {"If a Then If b Then c Else d"}, 3, 0},
         {"an If inside a string does not", {"If a Then MsgBox \"If If\""}, 2, 0},
         {"statements after a single-line If are ordinary",
-         {"If a Then x = 1: For i = 1 To 2: Next"}, 3, 1},
+         {"If a Then x = 1: For i = 1 To 2: Next"},
+         3,
+         1},
         {"ElseIf counts, Else does not", {"If a Then", "ElseIf b Then", "Else", "End If"}, 3, 1},
         {"Select Case: each Case but Case Else",
-         {"Select Case x", "Case 1", "Case 2, 3", "Case Else ' rest", "End Select"}, 3, 1},
+         {"Select Case x", "Case 1", "Case 2, 3", "Case Else ' rest", "End Select"},
+         3,
+         1},
         {"Case ElseValue is a Case", {"Select Case x", "Case ElseValue", "End Select"}, 2, 1},
         {"nested levels",
          {"Select Case x", "Case 1", "  If a Then", "    Do While b", "    Loop", "  End If",
           "End Select"},
-         4, 3},
+         4,
+         3},
         {"Next i, j closes two levels",
-         {"For i = 1 To 2", "For j = 1 To 2", "Next j, i", "Do", "Do", "Loop", "Loop"}, 5, 2},
+         {"For i = 1 To 2", "For j = 1 To 2", "Next j, i", "Do", "Do", "Loop", "Loop"},
+         5,
+         2},
         {"a bare Next and Next i close one",
-         {"For i = 1 To 2", "For j = 1 To 2", "Next", "Next i", "For Each v In c", "Next v"}, 4,
+         {"For i = 1 To 2", "For j = 1 To 2", "Next", "Next i", "For Each v In c", "Next v"},
+         4,
          2},
         {"Do with While or Until, Loop with While or Until",
-         {"Do Until a", "Loop", "Do", "Loop While b"}, 3, 1},
+         {"Do Until a", "Loop", "Do", "Loop While b"},
+         3,
+         1},
         {"While ... Wend", {"While a", "  While b", "  Wend", "Wend"}, 3, 2},
-        {"closers with no level open are ignored", {"Next", "End If", "Loop", "Wend",
-                                                    "End Select", "For i = 1 To 2", "Next"},
-         2, 1},
-        {"closers are not matched by kind", {"For i = 1 To 2", "If a Then", "Loop", "Loop",
-                                             "Do", "Loop"},
-         4, 2},
+        {"closers with no level open are ignored",
+         {"Next", "End If", "Loop", "Wend", "End Select", "For i = 1 To 2", "Next"},
+         2,
+         1},
+        {"closers are not matched by kind",
+         {"For i = 1 To 2", "If a Then", "Loop", "Loop", "Do", "Loop"},
+         4,
+         2},
         {"With is no level, .Next and !Loop are no construct",
-         {"With obj", ".Next", "!Loop = 1", "End With"}, 1, 0},
+         {"With obj", ".Next", "!Loop = 1", "End With"},
+         1,
+         0},
         {"Else:, Next: and Do: are statements",
-         {"For i = 1 To 2", "If a Then", "Else: x = 1", "End If", "Next: Do: Loop"}, 4, 2},
-        {"a label and a line number are dropped", {"Retry: For i = 1 To 2: Next", "100 If a Then",
-                                                   "End If"},
-         3, 1},
+         {"For i = 1 To 2", "If a Then", "Else: x = 1", "End If", "Next: Do: Loop"},
+         4,
+         2},
+        {"a label and a line number are dropped",
+         {"Retry: For i = 1 To 2: Next", "100 If a Then", "End If"},
+         3,
+         1},
         {"what never counts",
          {"x = IIf(a And b, 1, 2) Or c", "On Error GoTo Fail", "GoTo Done", "Exit Sub",
           "Fail:", "Resume Next", "Done:"},
-         1, 0},
-        {"conditional compilation holds no statement", {"#If DEBUG Then", "#Else", "#End If"}, 1,
+         1,
+         0},
+        {"conditional compilation holds no statement",
+         {"#If DEBUG Then", "#Else", "#End If"},
+         1,
          0},
         {"strings holding ', : and _", {"s = \"If a Then: For _\": Do", "Loop"}, 2, 1},
         {"comments hold no statement", {"' If a Then", "Rem For i = 1 To 2", "x = 1 ' Do"}, 1, 0},
@@ -280,7 +352,7 @@ TEST(Complexity, OnlyInsideProcedures) {
                                    "End Sub", "Select Case x", "Case 1"});
     const auto procedures = ProcedureList(StructureOf(text));
     ASSERT_EQ(procedures.size(), 1u);
-    EXPECT_EQ(procedures[0].complexity, 2);  // the Do
+    EXPECT_EQ(procedures[0].complexity, 2);   // the Do
     EXPECT_EQ(procedures[0].max_nesting, 1);  // the Next before it closed no level of A
 }
 
