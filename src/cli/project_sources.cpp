@@ -83,6 +83,8 @@ void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
     }
     arguments_.push_back({std::move(shown_prefix), std::move(disk_prefix), first});
     files = MemberFileList();
+    text_.shrink_to_fit();  // kept for the whole run
+    entries_.shrink_to_fit();
 }
 
 namespace {
@@ -256,15 +258,20 @@ class SourceCollector {
   public:
     void AddProject(std::string path, std::string found_at = {}) {
         if (FirstTime(path, found_at))
-            list_.projects.push_back({std::move(path), std::nullopt, std::move(found_at)});
+            list_.projects.push_back({std::move(path), nullptr, std::move(found_at)});
     }
     void AddFailed(std::string path, Error error) {
-        if (FirstTime(path, {})) list_.projects.push_back({std::move(path), std::move(error), {}});
+        if (FirstTime(path, {}))
+            list_.projects.push_back(
+                {std::move(path), std::make_shared<const Error>(std::move(error)), {}});
     }
     void Warn(std::string text) { list_.warnings.push_back(std::move(text)); }
     std::vector<std::string>& Warnings() { return list_.warnings; }
     MemberFileList& MemberFiles() { return list_.member_files; }
-    SourceList Take() { return std::move(list_); }
+    SourceList Take() {
+        list_.projects.shrink_to_fit();  // kept for the whole run
+        return std::move(list_);
+    }
 
   private:
     // A path holding NUL names no file (its project fails on its own): cut

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,10 @@
 namespace larkspan::cli {
 
 struct ProjectSource {
-    std::string path;            // the "path" the report shows, also the path opened
-    std::optional<Error> error;  // set when the source failed before its project (a group)
+    std::string path;  // the "path" the report shows, also the path opened
+    // Set when the source failed before its project (a group); shared, so a
+    // long list of projects costs a pointer a project for it.
+    std::shared_ptr<const Error> error;
     // The file on disk, for a project a directory walk found: opened as it
     // is, never re-split at a "\" in a name (see platform::FoundFileScope).
     std::string found_at;

@@ -66,12 +66,20 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
 // between being started and being taken by the writing thread: memory stays
 // bounded however long the list.
 //
+// Projects finished before their turn wait in the window with their
+// output; when that output passes kWaitingBytes, no further project is
+// started until the writing thread has taken some: the workers help with the
+// projects started instead, and memory stays flat however large each
+// project's output.
+//
 // Workers are started as the work needs them, up to max_workers: one at
 // first, then another whenever a worker takes a task while more are left
 // and no worker is idle. A small report therefore starts few threads (each
 // costs the start-up of a small report), a large one all of them.
 class Scheduler {
   public:
+    static constexpr std::size_t kWaitingBytes = std::size_t{4} << 20;
+
     Scheduler(const std::vector<ProjectSource>& projects, std::size_t max_workers,
               std::size_t window, const ReportPrinter* renderer)
         : projects_(projects),
@@ -124,6 +132,7 @@ class Scheduler {
         if (window_.empty() || window_.front().index != index || !window_.front().finished)
             return std::nullopt;
         std::optional<FinishedProject> project = std::move(window_.front().finished);
+        waiting_bytes_ -= window_.front().output_bytes;
         window_.pop_front();
         changed_.notify_all();  // room in the window
         return project;
@@ -139,6 +148,7 @@ class Scheduler {
         std::size_t next_scan = 0;
         std::size_t scans_done = 0;
         std::optional<FinishedProject> finished;
+        std::size_t output_bytes = 0;  // of finished, counted in waiting_bytes_
     };
 
     // A worker's loop: runs tasks until none is left or the run stops.
@@ -186,7 +196,14 @@ class Scheduler {
     }
 
     bool CanStartProject() const {
-        return next_ < projects_.size() && window_.size() < window_size_;
+        return next_ < projects_.size() && window_.size() < window_size_ &&
+               waiting_bytes_ < kWaitingBytes;
+    }
+
+    static std::size_t OutputBytes(const FinishedProject& finished) {
+        std::size_t bytes = finished.part.text.size();
+        for (const std::string& cell : finished.part.cells) bytes += cell.size();
+        return bytes;
     }
 
     // Under the lock, by a worker that has just taken a task: whether to
@@ -255,6 +272,8 @@ class Scheduler {
         FinishedProject finished = Finish(std::move(*project.outline).Finish(), renderer_);
         lock.lock();
         project.outline.reset();
+        project.output_bytes = OutputBytes(finished);
+        waiting_bytes_ += project.output_bytes;
         project.finished = std::move(finished);
         changed_.notify_all();
     }
@@ -271,12 +290,13 @@ class Scheduler {
     const ReportPrinter* renderer_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Project> window_;  // started, not yet taken, in list order
-    std::size_t next_ = 0;        // the next project to start
-    std::size_t current_ = 0;     // the last project started
-    std::size_t outlining_ = 0;   // project files being read
-    std::size_t idle_ = 0;        // workers waiting for a task
-    std::size_t starting_ = 0;    // workers being started
+    std::deque<Project> window_;     // started, not yet taken, in list order
+    std::size_t next_ = 0;           // the next project to start
+    std::size_t current_ = 0;        // the last project started
+    std::size_t outlining_ = 0;      // project files being read
+    std::size_t waiting_bytes_ = 0;  // output of the finished projects in the window
+    std::size_t idle_ = 0;           // workers waiting for a task
+    std::size_t starting_ = 0;       // workers being started
     bool stop_ = false;
     std::exception_ptr failure_;
     std::vector<std::jthread> workers_;
