@@ -7,6 +7,7 @@
 
 #include "command_runner.h"
 #include "larkspan/larkspan.h"
+#include "support/expected_values.h"
 
 namespace larkspan::testing {
 namespace {
@@ -291,6 +292,13 @@ Json SeparateCalls(ProjectBasics& project, const std::string& collection, int po
 
 TEST(JsonReport, EveryMetricIsWhatTheObjectModelAnswers) {
     const std::string shared = LARKSPAN_SHARED_FIXTURES;
+    // The members the shared fixtures' expected.txt files list.
+    auto listed = [&](std::initializer_list<const char*> folders) {
+        std::size_t count = 0;
+        for (const char* folder : folders)
+            count += ReadExpectedValues(shared + "/" + folder + "/expected.txt").size();
+        return count;
+    };
     struct Case {
         std::vector<std::string> paths;
         std::size_t members;
@@ -301,10 +309,10 @@ TEST(JsonReport, EveryMetricIsWhatTheObjectModelAnswers) {
     const Case cases[] = {
         {{"tree", "tree/nested/All.vbg"}, 8},
         {{std::string(LARKSPAN_EXAMPLES) + "/Inventory.vbp"}, 8},
-        {{shared + "/paths/Paths.vbp"}, 5},
+        {{shared + "/paths/Paths.vbp"}, listed({"paths"})},
         {{shared + "/normal/Normal.vbp", shared + "/edge/Edge.vbp",
           shared + "/nomembers/NoMembers.vbp"},
-         12},
+         listed({"normal", "edge", "nomembers"})},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"report", "--format", "json"};

@@ -274,15 +274,22 @@ TEST(Members, PathsThroughSubfoldersParentsAndLetterCase) {
     CurrentProjectScope restore(platform::ThreadCurrentProjectPath());
     ProjectBasics project;
     project.SetProjectPath(std::string(LARKSPAN_FIXTURES) + "/paths/Paths.vbp");
+    // The declared names of the project's first module, control and form.
+    const auto expected =
+        ReadExpectedValues(std::string(LARKSPAN_FIXTURES) + "/paths/expected.txt");
+    auto declared = [&](MemberKind kind) {
+        const auto members = OfKind(expected, kind);
+        return members.empty() ? std::string("(none)") : ValueOf(members[0].metrics.declared_name);
+    };
     ProjectModule module;
     module.SetModuleName("..\\shared\\modShared.bas");
-    EXPECT_EQ(module.GetVBModuleName(), "modShared");
+    EXPECT_EQ(module.GetVBModuleName(), declared(MemberKind::kModule));
     ProjectControl control;
     control.SetControlName("..\\SHARED\\ctlbadge.CTL");
-    EXPECT_EQ(control.GetVBControlName(), "ctlBadge");
+    EXPECT_EQ(control.GetVBControlName(), declared(MemberKind::kUserControl));
     ProjectForm form;
     form.SetFormName("src/FORMS\\frmlookup.frm");  // both separators
-    EXPECT_EQ(form.GetVBFformName(), "frmLookup");
+    EXPECT_EQ(form.GetVBFformName(), declared(MemberKind::kForm));
     form.SetFormName("Forms\\frmGone.frm");
     EXPECT_EQ(ErrorNumberOf([&] { form.GetVBFformName(); }), kFileNotFound);
 }
