@@ -23,10 +23,12 @@
 
 namespace larkspan::analysis {
 
-// The items one declaration line declares: 1 + its commas outside
-// parentheses, outside string literals ("" inside one is an escaped quote)
-// and before a comment apostrophe.
+// The items one declaration line declares (DeclarationItemCounter, line.h);
+// error 6 past 2^31 - 1.
 std::int32_t CountDeclarationItems(std::string_view line);
+
+// A count of items as a 32-bit value: error 6 past 2^31 - 1.
+std::int32_t Items32(std::int64_t items);
 
 // PRIVATE, PUBLIC and GLOBAL.
 inline bool IsVisibility(Keyword keyword) {
@@ -59,7 +61,7 @@ class VariableDeclarationsRule {
         const Keyword first = line.KeywordAt(0);
         if (first == Keyword::kDim || first == Keyword::kConst ||
             (IsVisibility(first) && !DeclaresNoVariable(line.KeywordAt(1))))
-            count_ = platform::Add32(count_, CountDeclarationItems(line.Raw()));
+            count_ = platform::Add32(count_, Items32(line.DeclarationItems()));
     }
     bool Done() const { return false; }
     Result Finish() const {

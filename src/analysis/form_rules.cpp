@@ -4,13 +4,32 @@
 
 namespace larkspan::analysis {
 
-void FormObjectsRule::AddEntry(std::string_view line) {
-    const auto last = line.rfind('"');
-    if (last == std::string_view::npos || last == 0) return;
-    const auto before_last = line.rfind('"', last - 1);
-    if (before_last == std::string_view::npos) return;
-    objects_.Append(platform::DecodeText(line.substr(before_last + 1, last - before_last - 1),
-                                         source_is_utf8_));
+void LastQuotedText::Feed(std::string_view text) {
+    for (;;) {
+        const auto quote = text.find('"');
+        if (quote == std::string_view::npos) {
+            if (quotes_ > 0) after_.append(text);
+            return;
+        }
+        if (quotes_ > 0) {
+            after_.append(text.substr(0, quote));
+            between_.swap(after_);
+            after_.clear();
+        }
+        ++quotes_;
+        text.remove_prefix(quote + 1);
+    }
+}
+
+void LastQuotedText::Clear() {
+    quotes_ = 0;
+    between_.clear();
+    after_.clear();
+}
+
+void FormObjectsRule::AddEntry() {
+    if (quoted_.Found()) objects_.Append(platform::DecodeText(quoted_.Text(), source_is_utf8_));
+    quoted_.Clear();
 }
 
 }  // namespace larkspan::analysis

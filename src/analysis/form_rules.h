@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "analysis/line.h"
@@ -25,7 +26,7 @@ class ControlsRule {
     using Result = std::int16_t;
 
     void Feed(const Line& line) {
-        if (line.Trimmed().starts_with("Begin ")) count_ = platform::Increment16(count_);
+        if (line.TrimmedHead().starts_with("Begin ")) count_ = platform::Increment16(count_);
     }
     bool Done() const { return false; }
     Result Finish() const { return static_cast<std::int16_t>(count_ - 1); }
@@ -40,13 +41,29 @@ class MenusRule {
     using Result = std::int16_t;
 
     void Feed(const Line& line) {
-        if (line.Trimmed().starts_with("Begin VB.Menu")) count_ = platform::Increment16(count_);
+        if (line.TrimmedHead().starts_with("Begin VB.Menu")) count_ = platform::Increment16(count_);
     }
     bool Done() const { return false; }
     Result Finish() const { return count_; }
 
   private:
     std::int16_t count_ = 0;
+};
+
+// The text between the last two double quotes of a text fed in pieces.
+// What follows the last quote is kept while the text goes on: it becomes
+// the answer if another quote comes.
+class LastQuotedText {
+  public:
+    void Feed(std::string_view text);
+    bool Found() const { return quotes_ >= 2; }
+    std::string_view Text() const { return between_; }
+    void Clear();
+
+  private:
+    std::size_t quotes_ = 0;
+    std::string between_;  // between the last two quotes
+    std::string after_;    // after the last quote
 };
 
 // Lines beginning with "Object" that hold two double quotes or more: the
@@ -56,16 +73,26 @@ class FormObjectsRule {
     using Result = StringArray;
     explicit FormObjectsRule(bool source_is_utf8) : source_is_utf8_(source_is_utf8) {}
 
+    // Before the trimmed line holds the key, its bytes are spaces and the
+    // key's first letters: no quote is missed.
+    void FeedPiece(const Line& line, std::string_view piece) {
+        if (line.TrimmedHead().starts_with(kKey)) [[unlikely]]
+            quoted_.Feed(piece);
+    }
     void Feed(const Line& line) {
-        if (line.Trimmed().starts_with("Object")) AddEntry(line.Raw());
+        if (line.TrimmedHead().starts_with(kKey)) [[unlikely]]
+            AddEntry();
     }
     bool Done() const { return false; }
     Result Finish() const { return objects_; }
 
   private:
-    void AddEntry(std::string_view line);
+    static constexpr std::string_view kKey = "Object";
+
+    void AddEntry();
 
     bool source_is_utf8_;
+    LastQuotedText quoted_;
     StringArray objects_;
 };
 

@@ -1,11 +1,14 @@
 // One physical line of a member file, as the rules see it.
 //
-// A Line wraps the bytes of the line (without its line end). What nearly
-// every rule asks for (the leading spaces, the trimmed end, the first word
-// and its keyword) is found when the line is made, eight bytes at a time;
-// the later words and the procedure and property shapes are worked out on
-// first use and kept, so that many rules fed the same line share the work.
-// Nothing is allocated.
+// A line comes whole (one piece, the usual case) or, when it is longer than
+// the reader's buffer, in pieces. A Line holds what every rule asks for:
+// the leading spaces, the trimmed end, the first words and their keywords,
+// the procedure and property shapes, the items of a declaration, and the
+// first bytes of the line and of its trimmed text. Of a whole line they are
+// worked out from its text on first use and kept, so that many rules fed
+// the same line share the work; of a line in pieces each piece adds to them
+// as it passes (Extend), by the same code, and only the first bytes are
+// kept. Nothing is allocated.
 //
 // Words: the words of a line are those of its left-trimmed text. A word ends
 // at a space, a tab or the end of the line, and words are separated by
@@ -13,17 +16,19 @@
 // has an empty first word.
 //
 //   Line line("  Private Sub Go()");
-//   line.LeftTrimmed();   // "Private Sub Go()"
-//   line.Word(1);         // "Sub"
+//   line.TrimmedHead();        // "Private Sub Go()"
+//   line.KeywordAt(1);         // Keyword::kSub
 //   line.HasProcedureShape();  // true
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "analysis/text_ops.h"
+#include "platform/line_scan.h"
 
 namespace larkspan::analysis {
 
@@ -125,51 +130,137 @@ constexpr Keyword ClassifyWord(std::string_view word) {
     return detail::ClassifyPacked(detail::PackBytes(word), word.size());
 }
 
-class Line {
+// The items a declaration line declares: 1 + its commas outside
+// parentheses, outside string literals ("" inside one is an escaped quote)
+// and before a comment apostrophe. Fed the line's bytes in order, in any
+// number of pieces.
+class DeclarationItemCounter {
+  public:
+    void Feed(std::string_view text);
+    std::int64_t Items() const { return items_; }
+
+  private:
+    std::int64_t items_ = 1;
+    std::size_t depth_ = 0;  // open parentheses
+    bool in_string_ = false;
+    bool in_comment_ = false;
+};
+
+// The first words of a line, found from its start as far as asked, in as
+// many pieces as it comes in.
+class LineWords {
   public:
     static constexpr int kMaxWords = 3;
 
-    explicit Line(std::string_view raw)
-        : raw_(raw), lead_(LeadingSpaces(raw)), trimmed_end_(TrimmedEnd(raw, lead_)) {
-        words_[0] = Span{lead_, FindWordEnd(raw_, lead_)};
-        keywords_[0] = ClassifyAt(words_[0]);
+    // Looks at text, the line's bytes from offset on, until the index-th
+    // word (below kMaxWords) is known or the text ends. line_ends: the text
+    // ends the line. A line in pieces is scanned once per piece, in order; a
+    // whole line again from 0 whenever a later word is wanted.
+    void Scan(std::string_view text, std::size_t offset, int index, bool line_ends);
+
+    // Words known so far (their ends found).
+    int Known() const { return known_; }
+    // The number of leading spaces, once a byte that is not a space or the
+    // line's end has been seen.
+    bool LeadKnown() const { return known_ > 0 || phase_ != Phase::kLead; }
+    std::size_t Lead() const { return spans_[0].begin; }
+    std::size_t Begin(int index) const { return spans_[static_cast<std::size_t>(index)].begin; }
+    std::size_t End(int index) const { return spans_[static_cast<std::size_t>(index)].end; }
+    Keyword KeywordOf(int index) const { return keywords_[static_cast<std::size_t>(index)]; }
+
+  private:
+    enum class Phase : std::uint8_t { kLead, kWord, kGap };
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
+    void StartWord(std::string_view text, std::size_t at, std::size_t offset);
+    void EndWord(std::size_t end);
+
+    Phase phase_ = Phase::kLead;
+    int known_ = 0;             // words ended; the next one is being looked at
+    std::size_t scanned_ = 0;   // where the next Scan goes on (line position)
+    std::uint64_t packed_ = 0;  // the open word's first bytes (PackBytes order)
+    std::size_t packed_size_ = 0;
+    std::array<Span, kMaxWords> spans_{};
+    std::array<Keyword, kMaxWords> keywords_{};
+};
+
+// The texts whose presence anywhere in a line (case exact) makes its
+// procedure and property shapes.
+enum class ShapeText : std::uint8_t { kOpen, kClose, kSub, kFunction, kProperty, kGet, kLet };
+
+class Line {
+  public:
+    static constexpr int kMaxWords = LineWords::kMaxWords;
+    // The first bytes of the line and of its trimmed text that a line in
+    // pieces keeps: more than the longest prefix a rule tests.
+    static constexpr std::size_t kHeadSize = 32;
+
+    // The first piece of a line; when more follow, each is given to Extend.
+    explicit Line(platform::LinePiece first) : raw_(first.text), size_(first.text.size()) {
+        if (first.more) [[unlikely]] {
+            StartPieces(first.text);
+            return;
+        }
+        words_.Scan(raw_, 0, 0, true);
+        trimmed_end_ = TrimmedEnd(raw_, words_.Lead());
     }
 
-    std::string_view Raw() const { return raw_; }
+    // A whole line.
+    explicit Line(std::string_view raw) : Line(platform::LinePiece{raw, false}) {}
 
-    std::string_view LeftTrimmed() const { return raw_.substr(lead_); }
+    // The next piece of a line in pieces: every fact so far takes it in.
+    void Extend(platform::LinePiece piece);
 
-    std::string_view Trimmed() const { return raw_.substr(lead_, trimmed_end_ - lead_); }
+    // The line has been seen to its end.
+    bool Complete() const { return !more_; }
+
+    // The line's length (of a line in pieces: so far).
+    std::size_t Size() const { return size_; }
+
+    // The first bytes of the line: all of a whole line; at least
+    // min(Size(), kHeadSize) of a line in pieces. A prefix test of up to
+    // kHeadSize bytes, or a comparison with a shorter text, is exact on it.
+    std::string_view Head() const { return pieces_ ? std::string_view(head_, head_size_) : raw_; }
+
+    // The same of the trimmed text: all of it, or at least its first
+    // min(trimmed size, kHeadSize) bytes.
+    std::string_view TrimmedHead() const {
+        if (!pieces_) return raw_.substr(words_.Lead(), trimmed_end_ - words_.Lead());
+        return std::string_view(trimmed_head_, std::min(trimmed_head_size_, TrimmedSize()));
+    }
 
     // Nothing but spaces (or nothing at all).
-    bool IsBlank() const { return lead_ == raw_.size(); }
+    bool IsBlank() const { return words_.Lead() == size_; }
 
     // IsCommentLine: the trimmed line is not empty and begins with "'".
-    bool IsComment() const { return lead_ < raw_.size() && raw_[lead_] == '\''; }
-
-    // The index-th word (from 0, below kMaxWords); empty past the last word.
-    std::string_view Word(int index) const {
-        const Span& word = FindWord(index);
-        return raw_.substr(word.begin, word.end - word.begin);
+    bool IsComment() const {
+        const std::string_view trimmed = TrimmedHead();
+        return !trimmed.empty() && trimmed[0] == '\'';
     }
 
-    // The keyword the index-th word is (see ClassifyWord).
+    // The keyword the index-th word (from 0, below kMaxWords) is (see
+    // ClassifyWord); kNone past the last word.
     Keyword KeywordAt(int index) const {
-        if (index == 0) return keywords_[0];
         FindWord(index);
-        return keywords_[static_cast<std::size_t>(index)];
+        return words_.KeywordOf(index);
     }
 
     // True when a space or tab follows the index-th word on the line, that
     // is, when the word does not end the line.
-    bool TextFollowsWord(int index) const { return FindWord(index).end < raw_.size(); }
+    bool TextFollowsWord(int index) const {
+        FindWord(index);
+        return words_.End(index) < size_;
+    }
 
     // HasProcedureShape: the untrimmed line contains ")" and "(" and at least
     // one of "Sub " and "Function ", each anywhere, letter case exact.
     bool HasProcedureShape() const {
         if (procedure_shape_ == Tri::kUnknown)
             procedure_shape_ =
-                ToTri(HasParentheses() && (Contains(raw_, "Sub ") || Contains(raw_, "Function ")));
+                ToTri(HasParentheses() && (Holds(ShapeText::kSub) || Holds(ShapeText::kFunction)));
         return procedure_shape_ == Tri::kYes;
     }
 
@@ -177,19 +268,50 @@ class Line {
     // word ("Get " or "Let ") and "Property ", each anywhere, case exact.
     bool HasPropertyShape(PropertyKind kind) const {
         if (property_word_ == Tri::kUnknown)
-            property_word_ = ToTri(HasParentheses() && Contains(raw_, "Property "));
+            property_word_ = ToTri(HasParentheses() && Holds(ShapeText::kProperty));
         if (property_word_ == Tri::kNo) return false;
-        return Contains(raw_, kind == PropertyKind::kGet ? "Get " : "Let ");
+        return Holds(kind == PropertyKind::kGet ? ShapeText::kGet : ShapeText::kLet);
+    }
+
+    // The items of the line as a declaration (DeclarationItemCounter).
+    std::int64_t DeclarationItems() const {
+        if (!pieces_ && !items_counted_) {
+            items_.Feed(raw_);
+            items_counted_ = true;
+        }
+        return items_.Items();
+    }
+
+    // The part of piece (the piece the line last took in) at or after
+    // position from of the trimmed text, trailing spaces included; empty
+    // while the leading spaces go on.
+    std::string_view PieceFrom(std::string_view piece, std::size_t from) const {
+        if (!words_.LeadKnown()) return {};
+        const std::size_t begin = words_.Lead() + from;
+        const std::size_t piece_begin = size_ - piece.size();
+        if (begin <= piece_begin) return piece;
+        return piece.substr(std::min(begin - piece_begin, piece.size()));
+    }
+
+    // --- Of a whole line only ---------------------------------------------
+
+    std::string_view Raw() const { return raw_; }
+    std::string_view LeftTrimmed() const { return raw_.substr(words_.Lead()); }
+    std::string_view Trimmed() const { return TrimmedHead(); }
+
+    // The index-th word (from 0, below kMaxWords); empty past the last word.
+    std::string_view Word(int index) const {
+        FindWord(index);
+        return raw_.substr(words_.Begin(index), words_.End(index) - words_.Begin(index));
     }
 
   private:
     enum class Tri : std::uint8_t { kUnknown, kNo, kYes };
     static Tri ToTri(bool value) { return value ? Tri::kYes : Tri::kNo; }
 
-    struct Span {
-        std::size_t begin;
-        std::size_t end;
-    };
+    // The longest shape text less one: a line in pieces keeps that many of
+    // the last bytes it took in, to find a shape text across two pieces.
+    static constexpr std::size_t kCarrySize = 8;
 
     static std::size_t TrimmedEnd(std::string_view raw, std::size_t lead) {
         std::size_t end = raw.size();
@@ -197,35 +319,50 @@ class Line {
         return end;
     }
 
+    std::size_t TrimmedSize() const {
+        return trimmed_end_ > words_.Lead() && words_.LeadKnown() ? trimmed_end_ - words_.Lead()
+                                                                  : 0;
+    }
+
     bool HasParentheses() const {
         if (parentheses_ == Tri::kUnknown)
-            parentheses_ = ToTri(raw_.find(')') != std::string_view::npos &&
-                                 raw_.find('(') != std::string_view::npos);
+            parentheses_ = ToTri(Holds(ShapeText::kClose) && Holds(ShapeText::kOpen));
         return parentheses_ == Tri::kYes;
     }
 
-    Keyword ClassifyAt(const Span& word) const {
-        return detail::ClassifyPacked(detail::LoadUpToEight(raw_, word.begin),
-                                      word.end - word.begin);
+    // Whether the line holds the shape text: looked for in a whole line,
+    // noted piece by piece in a line in pieces.
+    bool Holds(ShapeText text) const;
+
+    // A whole line's words are looked for as far as asked; a line in pieces
+    // has looked for all of them.
+    void FindWord(int index) const {
+        if (index >= words_.Known() && !pieces_) [[unlikely]]
+            words_.Scan(raw_, 0, index, true);
     }
 
-    const Span& FindWord(int index) const {
-        if (index >= words_found_) FindWordsThrough(index);
-        return words_[static_cast<std::size_t>(index)];
-    }
+    void StartPieces(std::string_view first);
+    void TakePiece(std::string_view piece);
 
-    // Finds the words after the first, up to and including the index-th.
-    void FindWordsThrough(int index) const;
-
-    std::string_view raw_;
-    std::size_t lead_;
-    std::size_t trimmed_end_;
-    mutable std::array<Span, kMaxWords> words_;  // the first words_found_ are known
-    mutable std::array<Keyword, kMaxWords> keywords_;
-    mutable int words_found_ = 1;
+    std::string_view raw_;  // a whole line; of a line in pieces, the last piece
+    std::size_t size_;
+    std::size_t trimmed_end_ = 0;
+    mutable LineWords words_;
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;
     mutable Tri property_word_ = Tri::kUnknown;
+    mutable bool items_counted_ = false;
+    mutable DeclarationItemCounter items_;
+    bool pieces_ = false;  // the line came in pieces
+    bool more_ = false;    // and more of it is to come
+    // Of a line in pieces only.
+    std::uint8_t shape_texts_ = 0;  // a bit per ShapeText found
+    std::size_t carry_size_ = 0;
+    std::size_t head_size_ = 0;
+    std::size_t trimmed_head_size_ = 0;
+    char carry_[kCarrySize];
+    char head_[kHeadSize];
+    char trimmed_head_[kHeadSize];
 };
 
 }  // namespace larkspan::analysis

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -32,6 +33,9 @@ MemberMetrics FailedMetrics(MemberKind kind, const Error& error);
 class SharedStructure {
   public:
     explicit SharedStructure(bool utf8) : slot_(utf8) {}
+    void FeedPiece(const Line& line, std::string_view piece, bool starts, bool ends) {
+        slot_.FeedPiece(line, piece, starts, ends);
+    }
     void Feed(const Line& line) { slot_.Feed(line); }
     void Interrupt(const Error& error) { slot_.Interrupt(error); }
 
@@ -42,7 +46,7 @@ class SharedStructure {
     }
 
   private:
-    RuleSlot<CodeStructureRule> slot_;
+    RuleSlot<JoinedLines<CodeStructureRule>> slot_;
     mutable std::optional<Outcome<CodeStructure>> result_;
 };
 
@@ -52,6 +56,7 @@ template <class Rule>
 class StructureSlot {
   public:
     explicit StructureSlot(const SharedStructure& shared) : shared_(&shared) {}
+    void FeedPiece(const Line&, std::string_view, bool, bool) {}
     void Feed(const Line&) {}
     void Interrupt(const Error&) {}
 
@@ -102,11 +107,17 @@ MemberMetrics ScanKind(Source& source) {
         std::tuple<typename ScanSlot<kKind, kIndex>::Type...> slots(
             ScanSlot<kKind, kIndex>::Make(utf8, structure)...);
         try {
-            while (!source.AtEnd()) {
-                const Line line(source.ReadLine());
-                (std::get<kIndex>(slots).Feed(line), ...);
-                structure.Feed(line);
-            }
+            while (!source.AtEnd())
+                ReadLineOf(
+                    source,
+                    [&](const Line& line, std::string_view piece, bool starts, bool ends) {
+                        (std::get<kIndex>(slots).FeedPiece(line, piece, starts, ends), ...);
+                        structure.FeedPiece(line, piece, starts, ends);
+                    },
+                    [&](const Line& line) {
+                        (std::get<kIndex>(slots).Feed(line), ...);
+                        structure.Feed(line);
+                    });
         } catch (const Error& error) {
             (std::get<kIndex>(slots).Interrupt(error), ...);
             structure.Interrupt(error);

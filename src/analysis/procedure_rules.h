@@ -24,9 +24,9 @@ class PublicProceduresRule {
     using Result = std::int16_t;
 
     void Feed(const Line& line) {
-        const auto raw = line.Raw();
-        if ((StartsWithKey(raw, "FUNCTION") || StartsWithKey(raw, "SUB") ||
-             StartsWithKey(raw, "PUBLIC")) &&
+        const auto head = line.Head();
+        if ((StartsWithKey(head, "FUNCTION") || StartsWithKey(head, "SUB") ||
+             StartsWithKey(head, "PUBLIC")) &&
             !line.IsComment() && line.HasProcedureShape())
             count_ = platform::Increment16(count_);
     }
@@ -44,7 +44,7 @@ class PrivateProceduresRule {
     using Result = std::int16_t;
 
     void Feed(const Line& line) {
-        if (StartsWithKey(line.Trimmed(), "PRIVATE") && !line.IsComment() &&
+        if (StartsWithKey(line.TrimmedHead(), "PRIVATE") && !line.IsComment() &&
             line.HasProcedureShape())
             count_ = platform::Increment16(count_);
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "analysis/metric_table.h"
 #include "analysis/rule_runner.h"
@@ -17,6 +18,12 @@
 
 namespace larkspan::analysis {
 
+// What a separate routine runs for a metric: its rule (the code structure
+// reads whole lines, joined from the pieces of a long one).
+template <MemberKind kKind, std::size_t kIndex>
+using RoutineRuleOf = std::conditional_t<kIsStructureMetric<RuleOf<kKind, kIndex>>,
+                                         JoinedLines<RuleOf<kKind, kIndex>>, RuleOf<kKind, kIndex>>;
+
 // The rule is made once the file is open (the text rules need to know how
 // the reader decodes).
 template <MemberKind kKind, std::size_t kIndex>
@@ -24,7 +31,7 @@ typename RuleOf<kKind, kIndex>::Result RunMetric(const std::string& path) {
     static_assert(kMetric<kIndex>.Has(kKind), "the kind has no such metric");
     return OutOfMemoryAsError([&] {
         platform::TextReader reader(path);
-        auto rule = MakeRule<kKind, kIndex>(reader.Decoded());
+        RoutineRuleOf<kKind, kIndex> rule(MakeRule<kKind, kIndex>(reader.Decoded()));
         auto result = RunRule(reader, rule);
         reader.Close();
         return result;

@@ -1,9 +1,14 @@
 // Feeding rules from a line source.
 //
 // A line source is platform::TextReader or MemoryLines: AtEnd(),
-// ReadLine(), Decoded(). RunRule feeds one rule until it is done or the
-// lines run out and returns its result; every error (the source's or the
-// rule's) is thrown. RuleSlot holds one rule of the fused scan: the first
+// ReadPiece(), Decoded(). A line comes in one piece or, when it is longer
+// than the source's buffer, in several (platform::LinePiece); ReadLineOf
+// builds the Line of each. A rule takes each complete line (Feed); a rule
+// that keeps text from a line, which may be longer than any buffer, also
+// takes each piece as it comes (FeedPiece(line, piece), before the line's
+// Feed, with the facts of the line so far). RunRule feeds one rule until it
+// is done or the lines run out and returns its result; every error (the
+// source's or the rule's) is thrown. RuleSlot holds one rule of the fused scan: the first
 // error the rule raises ends its part, the others go on. AbsentSlot stands
 // for a metric the member kind does not have, so that the scan of each kind
 // holds and feeds its own rules only.
@@ -11,6 +16,8 @@
 
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -18,12 +25,84 @@
 #include "analysis/line.h"
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
+#include "platform/line_scan.h"
 
 namespace larkspan::analysis {
 
+// Reads the next line of source (not at its end): on_piece(line, piece,
+// starts, ends) for each of its pieces as soon as line holds it, then
+// on_line(line) for the complete line.
+template <class Source, class OnPiece, class OnLine>
+void ReadLineOf(Source& source, OnPiece&& on_piece, OnLine&& on_line) {
+    platform::LinePiece piece = source.ReadPiece();
+    Line line(piece);
+    on_piece(line, piece.text, true, !piece.more);
+    while (piece.more) [[unlikely]] {
+            piece = source.ReadPiece();
+            line.Extend(piece);
+            on_piece(line, piece.text, false, !piece.more);
+        }
+    on_line(line);
+}
+
+// Whether a rule takes the pieces of a line (FeedPiece).
+template <class Rule>
+inline constexpr bool kTakesPieces = requires(Rule& rule, const Line& line,
+                                              std::string_view piece) {
+    rule.FeedPiece(line, piece);
+}
+|| requires(Rule& rule, const Line& line, std::string_view piece) {
+    rule.FeedPiece(line, piece, true, true);
+};
+
+// A rule's FeedPiece, for the rules that have one.
+template <class Rule>
+void FeedPieceTo(Rule& rule, const Line& line, std::string_view piece, bool starts, bool ends) {
+    if constexpr (requires { rule.FeedPiece(line, piece, starts, ends); })
+        rule.FeedPiece(line, piece, starts, ends);
+    else if constexpr (requires { rule.FeedPiece(line, piece); })
+        rule.FeedPiece(line, piece);
+}
+
+// A rule that reads whole lines (Line::Raw), fed from pieces: a line in
+// pieces is joined before the rule sees it.
+template <class Rule>
+class JoinedLines {
+  public:
+    using Result = typename Rule::Result;
+    template <class... Args>
+    explicit JoinedLines(Args&&... args) : rule_(std::forward<Args>(args)...) {}
+
+    void FeedPiece(const Line&, std::string_view piece, bool starts, bool ends) {
+        if (starts && ends) return;  // a whole line, fed as it is
+        joined_.append(piece);
+    }
+    void Feed(const Line& line) {
+        if (joined_.empty()) {
+            rule_.Feed(line);
+            return;
+        }
+        const std::string joined = std::move(joined_);
+        joined_.clear();
+        rule_.Feed(Line(joined));
+    }
+    bool Done() const { return rule_.Done(); }
+    Result Finish() const { return rule_.Finish(); }
+
+  private:
+    Rule rule_;
+    std::string joined_;
+};
+
 template <class Source, class Rule>
 typename Rule::Result RunRule(Source& source, Rule& rule) {
-    while (!rule.Done() && !source.AtEnd()) rule.Feed(Line(source.ReadLine()));
+    while (!rule.Done() && !source.AtEnd())
+        ReadLineOf(
+            source,
+            [&](const Line& line, std::string_view piece, bool starts, bool ends) {
+                FeedPieceTo(rule, line, piece, starts, ends);
+            },
+            [&](const Line& line) { rule.Feed(line); });
     return rule.Finish();
 }
 
@@ -58,6 +137,17 @@ class RuleSlot {
   public:
     template <class... Args>
     explicit RuleSlot(Args&&... args) : rule_(std::forward<Args>(args)...) {}
+
+    void FeedPiece(const Line& line, std::string_view piece, bool starts, bool ends) {
+        if constexpr (kTakesPieces<Rule>) {
+            if (!state_.Open()) return;
+            try {
+                FeedPieceTo(rule_, line, piece, starts, ends);
+            } catch (const Error& error) {
+                state_.Fail(error);
+            }
+        }
+    }
 
     void Feed(const Line& line) {
         if (!state_.Open()) return;
@@ -95,6 +185,7 @@ class AbsentSlot {
   public:
     template <class... Args>
     explicit AbsentSlot(Args&&...) {}
+    void FeedPiece(const Line&, std::string_view, bool, bool) {}
     void Feed(const Line&) {}
     void Interrupt(const Error&) {}
 };

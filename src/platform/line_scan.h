@@ -3,12 +3,23 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__) && defined(__GNUC__)
 #include <emmintrin.h>
 #endif
 
 namespace larkspan::platform {
+
+// A piece of a line as a line source hands it out: a whole line is one
+// piece; a line longer than the source's buffer comes in several, each but
+// the last marked more. Every piece marked more is followed by a piece that
+// is not empty, so the last piece of a line holds at least one byte unless
+// the line is one empty piece.
+struct LinePiece {
+    std::string_view text;
+    bool more = false;  // the line goes on in the next piece
+};
 
 // The index of the first CR or LF in data[0, size), or size when there is none.
 inline std::size_t FindLineEnd(const char* data, std::size_t size) {

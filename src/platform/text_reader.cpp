@@ -13,7 +13,6 @@
 namespace larkspan::platform {
 namespace {
 
-constexpr std::size_t kInitialBuffer = 64 * 1024;
 constexpr std::size_t kRawChunk = 16 * 1024;
 
 // The length of the byte order mark a decoded stream starts with: the UTF-8
@@ -37,13 +36,16 @@ std::size_t ByteOrderMarkLength(std::string_view start, const std::string& code_
 
 }  // namespace
 
-TextReader::TextReader(std::string_view path) : file_(OpenForReading(path)) {
+TextReader::TextReader(std::string_view path, std::size_t buffer_size)
+    : file_(OpenForReading(path)) {
     try {
         if (!CodePageIsAuto()) {
             code_page_ = CodePage();
             decoder_ = std::make_unique<StreamDecoder>(code_page_);
         }
-        Reserve(kInitialBuffer);
+        capacity_ = std::max(buffer_size, kSmallestBufferSize);
+        // Uninitialised: every byte used is read first.
+        buffer_.reset(new char[capacity_]);
         // A UTF-8 byte order mark is skipped in every mode, once: a decoded
         // stream drops it before decoding (Fill), a plain one here.
         if (!decoder_) {
@@ -64,17 +66,6 @@ void TextReader::Close() {
     file_.Close();
 }
 
-// Grows the buffer (uninitialised: every byte used is read first) to at
-// least size bytes, keeping its content.
-void TextReader::Reserve(std::size_t size) {
-    if (size <= capacity_) return;
-    std::size_t grown = std::max(size, capacity_ * 2);
-    std::unique_ptr<char[]> bigger(new char[grown]);
-    if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ = grown;
-}
-
 bool TextReader::Fill() {
     if (eof_) return false;
     if (begin_ > 0) {
@@ -82,14 +73,16 @@ bool TextReader::Fill() {
         end_ -= begin_;
         begin_ = 0;
     }
+    if (end_ == capacity_) return false;
     if (!decoder_) {
-        if (end_ == capacity_) Reserve(capacity_ * 2);
         std::size_t n = file_.Read(buffer_.get() + end_, capacity_ - end_);
         if (n == 0) eof_ = true;
         end_ += n;
         return n > 0;
     }
-    for (;;) {
+    // The decoding of one raw chunk waits in decoded_ and joins the buffer
+    // as room allows, so the buffer never grows.
+    while (decoded_taken_ == decoded_.size() && !raw_ended_) {
         raw_.resize(kRawChunk);
         std::size_t n = file_.Read(raw_.data(), raw_.size());
         std::string_view input(raw_.data(), n);
@@ -99,54 +92,82 @@ bool TextReader::Fill() {
             input.remove_prefix(ByteOrderMarkLength(input, code_page_));
         }
         decoded_.clear();
+        decoded_taken_ = 0;
         decoder_->Decode(input, n == 0, decoded_);
-        if (n == 0) eof_ = true;
-        Reserve(end_ + decoded_.size());
-        std::memcpy(buffer_.get() + end_, decoded_.data(), decoded_.size());
-        end_ += decoded_.size();
-        if (!decoded_.empty() || eof_) return !decoded_.empty();
+        if (n == 0) raw_ended_ = true;
     }
+    const std::size_t n = std::min(capacity_ - end_, decoded_.size() - decoded_taken_);
+    std::memcpy(buffer_.get() + end_, decoded_.data() + decoded_taken_, n);
+    decoded_taken_ += n;
+    end_ += n;
+    if (raw_ended_ && decoded_taken_ == decoded_.size()) eof_ = true;
+    return n > 0;
 }
 
 bool TextReader::AtEnd() {
-    while (begin_ == end_) {
-        if (eof_) return true;
-        Fill();
+    for (;;) {
+        if (begin_ == end_) {
+            if (eof_) return true;
+            Fill();
+            continue;
+        }
+        if (pending_cr_) {
+            // The LF of a CR LF whose CR ended the buffer.
+            pending_cr_ = false;
+            if (buffer_[begin_] == '\n') {
+                ++begin_;
+                continue;
+            }
+        }
+        return false;
     }
-    return false;
 }
 
-std::string_view TextReader::ReadLine() {
+LinePiece TextReader::ReadPiece() {
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     std::size_t scanned = 0;  // bytes after begin_ known to hold no line end
     for (;;) {
         const std::size_t available = end_ - begin_;
-        std::size_t i =
+        const std::size_t i =
             scanned + FindLineEnd(buffer_.get() + begin_ + scanned, available - scanned);
         if (i < available) {
-            if (buffer_[begin_ + i] == '\r' && i + 1 == available && !eof_) {
-                // A CR ends the buffer: read on to see whether an LF follows.
-                scanned = i;
-                Fill();
-                if (end_ - begin_ == available) continue;  // nothing more came
-            }
             const std::size_t line_begin = begin_;
             std::size_t line_end_length = 1;
-            if (buffer_[begin_ + i] == '\r' && i + 1 < end_ - begin_ &&
-                buffer_[begin_ + i + 1] == '\n')
-                line_end_length = 2;
+            if (buffer_[begin_ + i] == '\r') {
+                if (i + 1 == available)
+                    pending_cr_ = true;  // an LF may follow in the next read
+                else if (buffer_[begin_ + i + 1] == '\n')
+                    line_end_length = 2;
+            }
             begin_ += i + line_end_length;
             ++line_number_;
-            return std::string_view(buffer_.get() + line_begin, i);
+            return LinePiece{std::string_view(buffer_.get() + line_begin, i), false};
         }
         if (eof_) {
             const std::size_t line_begin = begin_;
             begin_ = end_;
-            return std::string_view(buffer_.get() + line_begin, available);
+            return LinePiece{std::string_view(buffer_.get() + line_begin, available), false};
+        }
+        if (begin_ == 0 && end_ == capacity_) {
+            // The buffer is full of one line: hand it out but its last byte,
+            // so that the line's next piece is never empty.
+            begin_ = end_ - 1;
+            return LinePiece{std::string_view(buffer_.get(), begin_), true};
         }
         scanned = available;
         Fill();
     }
+}
+
+std::string_view TextReader::ReadLine() {
+    LinePiece piece = ReadPiece();
+    if (!piece.more) return piece.text;
+    line_.assign(piece.text);
+    do {
+        piece = ReadPiece();
+        line_.append(piece.text);
+    } while (piece.more);
+    return line_;
 }
 
 std::string TextReader::ReadAll() {

@@ -4,12 +4,14 @@
 // it, and hands out lines without their line ends. CR LF, a lone LF and a
 // lone CR each end a line; a byte order mark at the start is skipped (the
 // UTF-8 one in every mode, a UTF-16 or UTF-32 one in the code page it marks).
-// Lines are views into a buffer that grows to the longest line and no
-// further: memory never grows with the number of lines. With an explicit
-// code page the file is decoded to UTF-8 as it is read.
+// The buffer has a fixed size: a line longer than it is handed out in
+// pieces (ReadPiece), so a scan of any file takes the same memory; only
+// ReadLine and ReadAll, which return whole texts, hold more. With an
+// explicit code page the file is decoded to UTF-8 as it is read.
 //
 //   TextReader reader(path);            // 53, 70 or 75 on failure
 //   while (!reader.AtEnd()) use(reader.ReadLine());
+//   while (!reader.AtEnd()) use(reader.ReadPiece());  // .text, .more
 //
 // The file is closed by Close() or the destructor, on every path.
 #pragma once
@@ -21,6 +23,7 @@
 #include <string_view>
 
 #include "platform/file_handle.h"
+#include "platform/line_scan.h"
 
 namespace larkspan::platform {
 
@@ -28,12 +31,21 @@ class StreamDecoder;
 
 class TextReader {
   public:
-    explicit TextReader(std::string_view path);
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr std::size_t kSmallestBufferSize = 4;
+
+    // buffer_size: the longest piece plus one (at least kSmallestBufferSize).
+    explicit TextReader(std::string_view path, std::size_t buffer_size = kDefaultBufferSize);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
-    // The next line without its line end; valid until the next call.
+    // The next piece of the current line, or the first of the next line,
+    // without its line end; valid until the next call. Error 62 at the end
+    // of the file.
+    LinePiece ReadPiece();
+
+    // The next line without its line end, whole; valid until the next call.
     // Error 62 at the end of the file.
     std::string_view ReadLine();
 
@@ -56,20 +68,23 @@ class TextReader {
     void Close();
 
   private:
-    bool Fill();  // false at the end of the file
-    void Reserve(std::size_t size);
+    bool Fill();  // moves the unread bytes to the front, adds more; false when none came
 
     FileHandle file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
-    std::size_t begin_ = 0;  // first unread byte
-    std::size_t end_ = 0;    // one past the last valid byte
-    bool eof_ = false;       // the file has no more bytes to give
+    std::size_t begin_ = 0;    // first unread byte
+    std::size_t end_ = 0;      // one past the last valid byte
+    bool eof_ = false;         // the file has no more bytes to give
+    bool pending_cr_ = false;  // a line ended at a CR that ended the buffer: an LF next is its
     std::int64_t line_number_ = 1;
+    std::string line_;       // ReadLine's line when it came in pieces
     std::string code_page_;  // the explicit code page decoder_ reads
     std::unique_ptr<StreamDecoder> decoder_;
-    std::string raw_;      // undecoded bytes when a decoder is active
-    std::string decoded_;  // their decoding, before it joins the buffer
+    std::string raw_;                // undecoded bytes when a decoder is active
+    std::string decoded_;            // their decoding, waiting to join the buffer
+    std::size_t decoded_taken_ = 0;  // how much of it has joined
+    bool raw_ended_ = false;         // the file itself has no more bytes
     bool bom_checked_ = false;
 };
 

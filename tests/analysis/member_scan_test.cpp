@@ -24,9 +24,9 @@ class FailingLines {
   public:
     FailingLines(std::string_view text, int good_lines) : lines_(text), left_(good_lines) {}
     bool AtEnd() const { return lines_.AtEnd(); }
-    std::string_view ReadLine() {
+    platform::LinePiece ReadPiece() {
         if (left_-- == 0) throw PlatformError(kPathFileAccessError);
-        return lines_.ReadLine();
+        return lines_.ReadPiece();
     }
     bool Decoded() const { return false; }
 

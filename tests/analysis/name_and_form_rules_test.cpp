@@ -89,9 +89,9 @@ TEST(NameRules, PositionsAreNotSixteenBit) {
 
 TEST(NameRules, StopAtTheFirstMatch) {
     AttributeNameRule rule(kAutoDecoding);
-    rule.Feed(Line("Attribute VB_Exposed = False"));
+    testing::FeedWholeLine(rule, "Attribute VB_Exposed = False");
     EXPECT_FALSE(rule.Done());
-    rule.Feed(Line("Attribute VB_Name = \"A\""));
+    testing::FeedWholeLine(rule, "Attribute VB_Name = \"A\"");
     EXPECT_TRUE(rule.Done());
     EXPECT_EQ(rule.Finish(), "A");
 }

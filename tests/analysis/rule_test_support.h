@@ -29,6 +29,14 @@ Outcome<typename Rule::Result> RunOnText(std::string_view text, Args&&... args) 
     }
 }
 
+// Feeds one whole line to a rule, as RunRule does.
+template <class Rule>
+void FeedWholeLine(Rule& rule, std::string_view text) {
+    const Line line(text);
+    FeedPieceTo(rule, line, text, true, true);
+    rule.Feed(line);
+}
+
 inline std::string Show(const std::string& text) {
     return text;
 }

@@ -210,38 +210,44 @@ TEST(HugeLine, WholeFileOneLineWithoutLineEnd) {
     EXPECT_EQ(module->GetVBModuleName(), "Not Found");
 }
 
-// In a process whose address space may grow by 1 GiB only: 0 when each
-// method, and the one-read scan, of the module fails with 7 "Out of memory",
-// or the number of the first check that did not.
-int OutOfMemoryUnderALimit(const ProjectModule& module) {
+// In a process whose address space may grow by 1 GiB only: 0 when the
+// module's line metrics are exact (a line of 2 GiB is scanned in pieces),
+// its declared name, a quoted text of 2 GiB, fails with 7 "Out of memory",
+// and so does the one-read scan, as a whole; or the number of the first
+// check that did not hold.
+int LongLineUnderALimit(const ProjectModule& module) {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     const rlim_t limit =
         static_cast<rlim_t>(pages) * static_cast<rlim_t>(getpagesize()) + (rlim_t{1} << 30);
     const rlimit address_space{limit, limit};
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 100;
-    if (ErrorNumberOf([&] { module.GetTotalLinesInModule(); }) != kOutOfMemory) return 101;
-    if (ErrorNumberOf([&] { module.GetTotalVariableDeclarations(); }) != kOutOfMemory) return 102;
+    if (module.GetTotalLinesInModule() != 2) return 101;
+    if (module.GetTotalVariableDeclarations() != 1) return 102;
+    if (module.GetCommentedLines() != 0 || module.GetBlankLines() != 0) return 103;
+    if (ErrorNumberOf([&] { module.GetVBModuleName(); }) != kOutOfMemory) return 104;
     const MemberMetrics fused = module.ScanAll();
     const auto* error = std::get_if<Error>(&fused.total_lines);
     if (error == nullptr || error->number() != kOutOfMemory ||
         error->description() != "Out of memory")
-        return 103;
+        return 105;
     return 0;
 }
 
-// A member larger than the memory the process may have fails with 7
-// instead of ending the process (checked in a child; not with a sanitizer's
-// runtime, which reserves far more address space than the limit).
-TEST(HugeLine, MemberTooLargeForTheMemoryFailsWithOutOfMemory) {
+// A member whose answer is larger than the memory the process may have
+// fails with 7 instead of ending the process; what needs no more than the
+// reader's buffer is still answered (checked in a child; not with a
+// sanitizer's runtime, which reserves far more address space than the
+// limit).
+TEST(HugeLine, AnAnswerTooLargeForTheMemoryFailsWithOutOfMemory) {
 #ifdef LARKSPAN_SANITIZED
     GTEST_SKIP() << "an address space limit does not go with a sanitizer's runtime";
 #endif
     TempDir dir;
     ProjectBasics project;
-    const auto module = OnlyModule(project, dir, "Dim a");
+    const auto module = OnlyModule(project, dir, "Dim a\r\nAttribute VB_Name = \"");
     std::filesystem::resize_file(dir.path() / "m.bas", std::uintmax_t{2} << 30);
-    EXPECT_EXIT(std::_Exit(OutOfMemoryUnderALimit(*module)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(LongLineUnderALimit(*module)), ::testing::ExitedWithCode(0), "");
 }
 
 // --- Past the 16-bit counters ----------------------------------------------

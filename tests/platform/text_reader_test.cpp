@@ -81,6 +81,61 @@ TEST(TextReader, LineLongerThanTheBufferIsWhole) {
     EXPECT_EQ(got.lines[1], "end");
 }
 
+// The lines of a file read in pieces through a buffer of the given size,
+// each line's pieces joined; every piece but a line's last is marked more,
+// and none of those is empty.
+Lines ReadPieces(const std::string& path, std::size_t buffer_size) {
+    TextReader reader(path, buffer_size);
+    Lines result;
+    bool starts = true;
+    while (!reader.AtEnd()) {
+        const LinePiece piece = reader.ReadPiece();
+        if (starts) result.lines.emplace_back();
+        result.lines.back() += piece.text;
+        EXPECT_TRUE(!piece.more || !piece.text.empty());
+        EXPECT_LE(piece.text.size(), buffer_size);
+        starts = !piece.more;
+    }
+    EXPECT_TRUE(starts) << "the file ended inside a line";
+    result.final_line_number = reader.LineNumber();
+    return result;
+}
+
+// Every line end at every place relative to a buffer's end, in plain and
+// decoded streams: the pieces make the lines the whole-line reader gives.
+TEST(TextReader, PiecesOfABufferMakeTheSameLines) {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < 60; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26));
+        bytes += (i % 4 == 0) ? "\r\n" : (i % 4 == 1) ? "\r" : (i % 4 == 2) ? "\n" : "\xE9\r\n";
+    }
+    bytes += "last";
+    TempDir dir;
+    const auto path = dir.Write("f.txt", bytes);
+    for (const char* code_page : {"auto", "1252"}) {
+        SetCodePage(code_page);
+        const Lines whole = ReadLines(path);
+        for (std::size_t size : {4, 5, 6, 7, 8, 11, 16, 64}) {
+            const Lines pieces = ReadPieces(path, size);
+            EXPECT_EQ(pieces.lines, whole.lines) << code_page << ", buffer " << size;
+            EXPECT_EQ(pieces.final_line_number, whole.final_line_number) << code_page;
+        }
+    }
+    SetCodePage("auto");
+}
+
+// ReadLine still gives a line longer than the buffer whole.
+TEST(TextReader, ReadLineJoinsTheLinesLongerThanTheBuffer) {
+    TempDir dir;
+    const auto path = dir.Write("f.txt", "first line\r\nsecond, longer line\rx");
+    TextReader reader(path, 4);
+    EXPECT_EQ(reader.ReadLine(), "first line");
+    EXPECT_EQ(reader.ReadLine(), "second, longer line");
+    EXPECT_EQ(reader.ReadLine(), "x");
+    EXPECT_EQ(reader.LineNumber(), 3);
+    EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST(TextReader, ReadAllAndSkipAllCountLineEnds) {
     TempDir dir;
     auto path = dir.Write("f.txt", "one\r\ntwo\rthree\nfour");
