@@ -3,65 +3,43 @@
 #include <cstring>
 
 namespace larkspan::analysis {
-namespace {
-
-constexpr std::string_view kShapeTexts[] = {"(",         ")",    "Sub ", "Function ",
-                                            "Property ", "Get ", "Let "};
-
-constexpr std::uint8_t Bit(ShapeText text) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(text));
-}
-
-bool HoldsText(std::string_view line, std::string_view text) {
-    return text.size() == 1 ? line.find(text[0]) != std::string_view::npos : Contains(line, text);
-}
-
-}  // namespace
 
 void DeclarationItemCounter::Feed(std::string_view text) {
     if (in_comment_) return;
+    // The state in locals for the loop, stored once after it.
+    std::int64_t items = items_;
+    std::size_t depth = depth_;
+    bool in_string = in_string_;
     for (char c : text) {
-        if (in_string_) {
+        if (in_string) {
             // A doubled quote closes and reopens the literal: same effect.
-            if (c == '"') in_string_ = false;
+            if (c == '"') in_string = false;
             continue;
         }
         switch (c) {
             case '"':
-                in_string_ = true;
+                in_string = true;
                 break;
             case '(':
-                ++depth_;
+                ++depth;
                 break;
             case ')':
-                if (depth_ > 0) --depth_;
+                if (depth > 0) --depth;
                 break;
             case '\'':
                 in_comment_ = true;  // the rest is a comment
+                items_ = items;
                 return;
             case ',':
-                if (depth_ == 0) ++items_;
+                if (depth == 0) ++items;
                 break;
             default:
                 break;
         }
     }
-}
-
-void LineWords::StartWord(std::string_view text, std::size_t at, std::size_t offset) {
-    spans_[static_cast<std::size_t>(known_)].begin = offset + at;
-    packed_ = detail::LoadUpToEight(text, at);
-    packed_size_ = std::min<std::size_t>(8, text.size() - at);
-    phase_ = Phase::kWord;
-}
-
-void LineWords::EndWord(std::size_t end) {
-    Span& span = spans_[static_cast<std::size_t>(known_)];
-    span.end = end;
-    keywords_[static_cast<std::size_t>(known_)] =
-        detail::ClassifyPacked(packed_, span.end - span.begin);
-    ++known_;
-    phase_ = Phase::kGap;
+    items_ = items;
+    depth_ = depth;
+    in_string_ = in_string;
 }
 
 void LineWords::Scan(std::string_view text, std::size_t offset, int index, bool line_ends) {
@@ -98,15 +76,15 @@ void LineWords::Scan(std::string_view text, std::size_t offset, int index, bool 
     scanned_ = offset + at;
 }
 
-bool Line::Holds(ShapeText text) const {
-    if (pieces_) return (shape_texts_ & Bit(text)) != 0;
-    return HoldsText(raw_, kShapeTexts[static_cast<std::size_t>(text)]);
+Line::Line(std::string_view first, PiecesKept& kept)
+    : raw_(first), size_(first.size()), more_(true), pieces_(&kept) {
+    kept = PiecesKept();
+    TakePiece(first);
 }
 
-void Line::StartPieces(std::string_view first) {
-    pieces_ = true;
-    more_ = true;
-    TakePiece(first);
+std::string_view Line::KeptTrimmedHead() const {
+    return std::string_view(pieces_->trimmed_head,
+                            std::min(pieces_->trimmed_head_size, TrimmedSize()));
 }
 
 void Line::Extend(platform::LinePiece piece) {
@@ -118,40 +96,42 @@ void Line::Extend(platform::LinePiece piece) {
 
 // Every fact of a line in pieces takes in the piece that ends at size_.
 void Line::TakePiece(std::string_view piece) {
+    PiecesKept& kept = *pieces_;
     const std::size_t offset = size_ - piece.size();
     words_.Scan(piece, offset, kMaxWords - 1, !more_);
     if (const std::size_t end = TrimmedEnd(piece, 0); end > 0) trimmed_end_ = offset + end;
     if (!more_ && trimmed_end_ < words_.Lead()) trimmed_end_ = words_.Lead();
 
-    const std::size_t head_part = std::min(kHeadSize - head_size_, piece.size());
-    std::memcpy(head_ + head_size_, piece.data(), head_part);
-    head_size_ += head_part;
+    const std::size_t head_part = std::min(kHeadSize - kept.head_size, piece.size());
+    std::memcpy(kept.head + kept.head_size, piece.data(), head_part);
+    kept.head_size += head_part;
     const std::string_view trimmed = PieceFrom(piece, 0);
-    const std::size_t trimmed_part = std::min(kHeadSize - trimmed_head_size_, trimmed.size());
-    std::memcpy(trimmed_head_ + trimmed_head_size_, trimmed.data(), trimmed_part);
-    trimmed_head_size_ += trimmed_part;
+    const std::size_t trimmed_part = std::min(kHeadSize - kept.trimmed_head_size, trimmed.size());
+    std::memcpy(kept.trimmed_head + kept.trimmed_head_size, trimmed.data(), trimmed_part);
+    kept.trimmed_head_size += trimmed_part;
 
     // A shape text in the piece, or across its start: the carried bytes of
     // the pieces before and its own first ones.
     char across[2 * kCarrySize];
-    std::memcpy(across, carry_, carry_size_);
+    std::memcpy(across, kept.carry, kept.carry_size);
     const std::size_t start = std::min(kCarrySize, piece.size());
-    std::memcpy(across + carry_size_, piece.data(), start);
-    const std::string_view boundary(across, carry_size_ + start);
+    std::memcpy(across + kept.carry_size, piece.data(), start);
+    const std::string_view boundary(across, kept.carry_size + start);
     for (std::size_t i = 0; i < std::size(kShapeTexts); ++i) {
-        const auto bit = Bit(static_cast<ShapeText>(i));
-        if ((shape_texts_ & bit) == 0 &&
-            (HoldsText(piece, kShapeTexts[i]) || HoldsText(boundary, kShapeTexts[i])))
-            shape_texts_ |= bit;
+        const auto shape = static_cast<ShapeText>(i);
+        const auto bit = ShapeBit(shape);
+        if ((kept.shape_texts & bit) == 0 &&
+            (HoldsShapeText(piece, shape) || HoldsShapeText(boundary, shape)))
+            kept.shape_texts |= bit;
     }
-    const std::size_t kept = std::min(kCarrySize, boundary.size());
-    if (piece.size() >= kCarrySize)
-        std::memcpy(carry_, piece.data() + piece.size() - kCarrySize, kCarrySize);
-    else
-        std::memmove(carry_, boundary.data() + boundary.size() - kept, kept);
-    carry_size_ = kept;
+    // The last bytes taken in: the piece's own, or with those carried
+    // before it when it is short (boundary then ends with the whole piece).
+    const std::string_view last = piece.size() >= kCarrySize ? piece : boundary;
+    const std::size_t carried = std::min(kCarrySize, last.size());
+    std::memcpy(kept.carry, last.data() + last.size() - carried, carried);
+    kept.carry_size = carried;
 
-    items_.Feed(piece);
+    kept.items.Feed(piece);
 }
 
 }  // namespace larkspan::analysis

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -158,6 +159,14 @@ class LineWords {
     // whole line again from 0 whenever a later word is wanted.
     void Scan(std::string_view text, std::size_t offset, int index, bool line_ends);
 
+    // The first word of a whole line: the steps Scan takes to it, without
+    // the stops where a piece could end (every line is read so).
+    void ScanFirstOfWhole(std::string_view line) {
+        StartWord(line, LeadingSpaces(line), 0);
+        EndWord(FindWordEnd(line, spans_[0].begin));
+        scanned_ = spans_[0].end;
+    }
+
     // Words known so far (their ends found).
     int Known() const { return known_; }
     // The number of leading spaces, once a byte that is not a space or the
@@ -170,26 +179,53 @@ class LineWords {
 
   private:
     enum class Phase : std::uint8_t { kLead, kWord, kGap };
+    // Written before they are read: a word's span and keyword once the
+    // word is known, the first word's start once the lead is.
     struct Span {
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::size_t begin;
+        std::size_t end;
     };
 
-    void StartWord(std::string_view text, std::size_t at, std::size_t offset);
-    void EndWord(std::size_t end);
+    void StartWord(std::string_view text, std::size_t at, std::size_t offset) {
+        spans_[static_cast<std::size_t>(known_)].begin = offset + at;
+        packed_ = detail::LoadUpToEight(text, at);
+        packed_size_ = std::min<std::size_t>(8, text.size() - at);
+        phase_ = Phase::kWord;
+    }
+    void EndWord(std::size_t end) {
+        Span& span = spans_[static_cast<std::size_t>(known_)];
+        span.end = end;
+        keywords_[static_cast<std::size_t>(known_)] =
+            detail::ClassifyPacked(packed_, span.end - span.begin);
+        ++known_;
+        phase_ = Phase::kGap;
+    }
 
     Phase phase_ = Phase::kLead;
     int known_ = 0;             // words ended; the next one is being looked at
     std::size_t scanned_ = 0;   // where the next Scan goes on (line position)
     std::uint64_t packed_ = 0;  // the open word's first bytes (PackBytes order)
     std::size_t packed_size_ = 0;
-    std::array<Span, kMaxWords> spans_{};
-    std::array<Keyword, kMaxWords> keywords_{};
+    std::array<Span, kMaxWords> spans_;
+    std::array<Keyword, kMaxWords> keywords_;
 };
 
 // The texts whose presence anywhere in a line (case exact) makes its
 // procedure and property shapes.
 enum class ShapeText : std::uint8_t { kOpen, kClose, kSub, kFunction, kProperty, kGet, kLet };
+
+inline constexpr std::string_view kShapeTexts[] = {"(",         ")",    "Sub ", "Function ",
+                                                   "Property ", "Get ", "Let "};
+
+constexpr std::uint8_t ShapeBit(ShapeText text) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(text));
+}
+
+// Whether text holds the shape text.
+inline bool HoldsShapeText(std::string_view text, ShapeText shape) {
+    const std::string_view key = kShapeTexts[static_cast<std::size_t>(shape)];
+    return key.size() == 1 ? text.find(key[0]) != std::string_view::npos : Contains(text, key);
+}
 
 class Line {
   public:
@@ -197,19 +233,32 @@ class Line {
     // The first bytes of the line and of its trimmed text that a line in
     // pieces keeps: more than the longest prefix a rule tests.
     static constexpr std::size_t kHeadSize = 32;
+    // The longest shape text less one: a line in pieces keeps that many of
+    // the last bytes it took in, to find a shape text across two pieces.
+    static constexpr std::size_t kCarrySize = 8;
 
-    // The first piece of a line; when more follow, each is given to Extend.
-    explicit Line(platform::LinePiece first) : raw_(first.text), size_(first.text.size()) {
-        if (first.more) [[unlikely]] {
-            StartPieces(first.text);
-            return;
-        }
-        words_.Scan(raw_, 0, 0, true);
+    // What a line in pieces keeps of the pieces it has taken in, held by
+    // the reader of the line (a whole line needs none of it).
+    struct PiecesKept {
+        DeclarationItemCounter items;
+        std::uint8_t shape_texts = 0;  // a bit per ShapeText found
+        std::size_t carry_size = 0;
+        std::size_t head_size = 0;
+        std::size_t trimmed_head_size = 0;
+        char carry[kCarrySize]{};
+        char head[kHeadSize]{};
+        char trimmed_head[kHeadSize]{};
+    };
+
+    // A whole line.
+    explicit Line(std::string_view raw) : raw_(raw), size_(raw.size()) {
+        words_.ScanFirstOfWhole(raw_);
         trimmed_end_ = TrimmedEnd(raw_, words_.Lead());
     }
 
-    // A whole line.
-    explicit Line(std::string_view raw) : Line(platform::LinePiece{raw, false}) {}
+    // The first piece of a line in pieces: each further one is given to
+    // Extend; kept (made afresh) outlives the line.
+    Line(std::string_view first, PiecesKept& kept);
 
     // The next piece of a line in pieces: every fact so far takes it in.
     void Extend(platform::LinePiece piece);
@@ -223,13 +272,18 @@ class Line {
     // The first bytes of the line: all of a whole line; at least
     // min(Size(), kHeadSize) of a line in pieces. A prefix test of up to
     // kHeadSize bytes, or a comparison with a shorter text, is exact on it.
-    std::string_view Head() const { return pieces_ ? std::string_view(head_, head_size_) : raw_; }
+    std::string_view Head() const {
+        if (pieces_) [[unlikely]]
+            return std::string_view(pieces_->head, pieces_->head_size);
+        return raw_;
+    }
 
     // The same of the trimmed text: all of it, or at least its first
     // min(trimmed size, kHeadSize) bytes.
     std::string_view TrimmedHead() const {
-        if (!pieces_) return raw_.substr(words_.Lead(), trimmed_end_ - words_.Lead());
-        return std::string_view(trimmed_head_, std::min(trimmed_head_size_, TrimmedSize()));
+        if (pieces_) [[unlikely]]
+            return KeptTrimmedHead();
+        return std::string_view(raw_.data() + words_.Lead(), trimmed_end_ - words_.Lead());
     }
 
     // Nothing but spaces (or nothing at all).
@@ -275,11 +329,14 @@ class Line {
 
     // The items of the line as a declaration (DeclarationItemCounter).
     std::int64_t DeclarationItems() const {
-        if (!pieces_ && !items_counted_) {
-            items_.Feed(raw_);
-            items_counted_ = true;
+        if (pieces_) [[unlikely]]
+            return pieces_->items.Items();
+        if (items_ == 0) {
+            DeclarationItemCounter counter;
+            counter.Feed(raw_);
+            items_ = counter.Items();
         }
-        return items_.Items();
+        return items_;
     }
 
     // The part of piece (the piece the line last took in) at or after
@@ -296,7 +353,9 @@ class Line {
     // --- Of a whole line only ---------------------------------------------
 
     std::string_view Raw() const { return raw_; }
-    std::string_view LeftTrimmed() const { return raw_.substr(words_.Lead()); }
+    std::string_view LeftTrimmed() const {
+        return std::string_view(raw_.data() + words_.Lead(), size_ - words_.Lead());
+    }
     std::string_view Trimmed() const { return TrimmedHead(); }
 
     // The index-th word (from 0, below kMaxWords); empty past the last word.
@@ -308,10 +367,6 @@ class Line {
   private:
     enum class Tri : std::uint8_t { kUnknown, kNo, kYes };
     static Tri ToTri(bool value) { return value ? Tri::kYes : Tri::kNo; }
-
-    // The longest shape text less one: a line in pieces keeps that many of
-    // the last bytes it took in, to find a shape text across two pieces.
-    static constexpr std::size_t kCarrySize = 8;
 
     static std::size_t TrimmedEnd(std::string_view raw, std::size_t lead) {
         std::size_t end = raw.size();
@@ -332,17 +387,24 @@ class Line {
 
     // Whether the line holds the shape text: looked for in a whole line,
     // noted piece by piece in a line in pieces.
-    bool Holds(ShapeText text) const;
-
-    // A whole line's words are looked for as far as asked; a line in pieces
-    // has looked for all of them.
-    void FindWord(int index) const {
-        if (index >= words_.Known() && !pieces_) [[unlikely]]
-            words_.Scan(raw_, 0, index, true);
+    bool Holds(ShapeText text) const {
+        if (pieces_) [[unlikely]]
+            return (pieces_->shape_texts & ShapeBit(text)) != 0;
+        return HoldsShapeText(raw_, text);
     }
 
-    void StartPieces(std::string_view first);
+    // A whole line's words are looked for as far as asked (the first is
+    // known from the start); a complete line in pieces has looked for all of
+    // them. (Of a line in pieces not yet complete no word may be asked.)
+    void FindWord(int index) const {
+        if (index > 0 && index >= words_.Known()) [[unlikely]] {
+            assert(!pieces_);
+            words_.Scan(raw_, 0, index, true);
+        }
+    }
+
     void TakePiece(std::string_view piece);
+    std::string_view KeptTrimmedHead() const;
 
     std::string_view raw_;  // a whole line; of a line in pieces, the last piece
     std::size_t size_;
@@ -351,18 +413,9 @@ class Line {
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;
     mutable Tri property_word_ = Tri::kUnknown;
-    mutable bool items_counted_ = false;
-    mutable DeclarationItemCounter items_;
-    bool pieces_ = false;  // the line came in pieces
-    bool more_ = false;    // and more of it is to come
-    // Of a line in pieces only.
-    std::uint8_t shape_texts_ = 0;  // a bit per ShapeText found
-    std::size_t carry_size_ = 0;
-    std::size_t head_size_ = 0;
-    std::size_t trimmed_head_size_ = 0;
-    char carry_[kCarrySize];
-    char head_[kHeadSize];
-    char trimmed_head_[kHeadSize];
+    mutable std::int64_t items_ = 0;  // 0 until counted (a line has one item at least)
+    bool more_ = false;               // more of the line is to come
+    PiecesKept* pieces_ = nullptr;    // of a line in pieces only
 };
 
 }  // namespace larkspan::analysis

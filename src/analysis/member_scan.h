@@ -106,10 +106,10 @@ MemberMetrics ScanKind(Source& source) {
         SharedStructure structure(utf8);
         std::tuple<typename ScanSlot<kKind, kIndex>::Type...> slots(
             ScanSlot<kKind, kIndex>::Make(utf8, structure)...);
+        LineReader lines(source);
         try {
-            while (!source.AtEnd())
-                ReadLineOf(
-                    source,
+            while (!lines.AtEnd())
+                lines.Read(
                     [&](const Line& line, std::string_view piece, bool starts, bool ends) {
                         (std::get<kIndex>(slots).FeedPiece(line, piece, starts, ends), ...);
                         structure.FeedPiece(line, piece, starts, ends);

@@ -29,21 +29,35 @@
 
 namespace larkspan::analysis {
 
-// Reads the next line of source (not at its end): on_piece(line, piece,
-// starts, ends) for each of its pieces as soon as line holds it, then
-// on_line(line) for the complete line.
-template <class Source, class OnPiece, class OnLine>
-void ReadLineOf(Source& source, OnPiece&& on_piece, OnLine&& on_line) {
-    platform::LinePiece piece = source.ReadPiece();
-    Line line(piece);
-    on_piece(line, piece.text, true, !piece.more);
-    while (piece.more) [[unlikely]] {
-            piece = source.ReadPiece();
+// Reads the lines of a source, each as one Line: Read gives each piece of
+// the next line to on_piece(line, piece, starts, ends) as soon as the line
+// holds it, then the complete line to on_line(line). What a line in pieces
+// keeps of them is kept here, for one line at a time.
+template <class Source>
+class LineReader {
+  public:
+    explicit LineReader(Source& source) : source_(source) {}
+
+    bool AtEnd() { return source_.AtEnd(); }
+
+    template <class OnPiece, class OnLine>
+    void Read(OnPiece&& on_piece, OnLine&& on_line) {
+        platform::LinePiece piece = source_.ReadPiece();
+        Line line = piece.more ? Line(piece.text, kept_) : Line(piece.text);
+        for (bool starts = true;; starts = false) {
+            on_piece(std::as_const(line), piece.text, starts, !piece.more);
+            if (!piece.more) [[likely]]
+                break;
+            piece = source_.ReadPiece();
             line.Extend(piece);
-            on_piece(line, piece.text, false, !piece.more);
         }
-    on_line(line);
-}
+        on_line(std::as_const(line));
+    }
+
+  private:
+    Source& source_;
+    Line::PiecesKept kept_;
+};
 
 // Whether a rule takes the pieces of a line (FeedPiece).
 template <class Rule>
@@ -96,13 +110,11 @@ class JoinedLines {
 
 template <class Source, class Rule>
 typename Rule::Result RunRule(Source& source, Rule& rule) {
-    while (!rule.Done() && !source.AtEnd())
-        ReadLineOf(
-            source,
-            [&](const Line& line, std::string_view piece, bool starts, bool ends) {
-                FeedPieceTo(rule, line, piece, starts, ends);
-            },
-            [&](const Line& line) { rule.Feed(line); });
+    LineReader lines(source);
+    while (!rule.Done() && !lines.AtEnd())
+        lines.Read([&](const Line& line, std::string_view piece, bool starts,
+                       bool ends) { FeedPieceTo(rule, line, piece, starts, ends); },
+                   [&](const Line& line) { rule.Feed(line); });
     return rule.Finish();
 }
 

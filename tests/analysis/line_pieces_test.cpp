@@ -45,11 +45,11 @@ std::string Facts(const Line& line) {
 // The facts of the line text, read in pieces of piece_size bytes.
 std::string FactsInPieces(std::string_view text, std::size_t piece_size) {
     const std::string ended = std::string(text) + "\r\n";
-    MemoryLines lines(ended, false, piece_size);
+    MemoryLines source(ended, false, piece_size);
+    LineReader lines(source);
     std::string facts;
-    ReadLineOf(
-        lines, [](const Line&, std::string_view, bool, bool) {},
-        [&](const Line& line) { facts = Facts(line); });
+    lines.Read([](const Line&, std::string_view, bool, bool) {},
+               [&](const Line& line) { facts = Facts(line); });
     return facts;
 }
 
