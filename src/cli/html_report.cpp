@@ -184,12 +184,10 @@ Shown ShowList(const std::vector<std::string>& items) {
     return {joined, ""};
 }
 
-// A cell of a table: what it shows, and what the sorting script needs.
+// A cell of a table: what it shows.
 struct CellValue {
     Shown shown;
-    bool error = false;
     bool list = false;  // a list of texts (wraps)
-    std::optional<std::int64_t> number = std::nullopt;
 };
 
 CellValue TextCell(const std::string& text) {
@@ -197,17 +195,17 @@ CellValue TextCell(const std::string& text) {
 }
 
 CellValue ErrorCell(const Error& error) {
-    return {{ErrorText(error), "cell-error"}, true};
+    return {{ErrorText(error), "cell-error"}};
 }
 
 CellValue MetricValue(const MetricCell& cell) {
     if (const Error* error = CellError(cell)) return ErrorCell(*error);
-    if (const auto* count = CountOf(cell)) return {{Thousands(*count), ""}, false, false, *count};
+    if (const auto* count = CountOf(cell)) return {{Thousands(*count), ""}};
     if (const auto* text = std::get_if<const Outcome<std::string>*>(&cell))
         return TextCell(std::get<std::string>(**text));
     if (const auto* list = std::get_if<const Outcome<StringArray>*>(&cell)) {
         const auto items = std::get<StringArray>(**list).Items();
-        return {ShowList({items.begin(), items.end()}), false, true};
+        return {ShowList({items.begin(), items.end()}), true};
     }
     return {{"—", "na"}};
 }
@@ -215,8 +213,7 @@ CellValue MetricValue(const MetricCell& cell) {
 CellValue SettingCell(const Outcome<SettingValue>& value) {
     if (const auto* error = std::get_if<Error>(&value)) return ErrorCell(*error);
     const SettingValue& setting = std::get<SettingValue>(value);
-    if (const auto* number = std::get_if<std::int32_t>(&setting))
-        return {{Thousands(*number), ""}, false, false, *number};
+    if (const auto* number = std::get_if<std::int32_t>(&setting)) return {{Thousands(*number), ""}};
     return TextCell(std::get<std::string>(setting));
 }
 
@@ -291,9 +288,9 @@ struct ProjectView {
     std::string title;
     std::string type;
     std::vector<Member> members;
-    std::int64_t lines = 0;  // over members whose total is a number
-    LineSplit split;         // over members with all three line numbers
-    std::int64_t errors = 0;
+    std::int64_t lines = 0;     // over members whose total is a number
+    LineSplit split;            // over members with all three line numbers
+    std::int64_t problems = 0;  // what failed, each thing once
 
     std::string Anchor() const { return "project-" + std::to_string(index); }
 };
@@ -328,7 +325,6 @@ ProjectView ViewProject(const ProjectReport& project, int index) {
             view.lines = SaturatingAdd(view.lines, *lines);
         view.split.Add(member);
     }
-    view.errors = static_cast<std::int64_t>(CountErrors(project));
     return view;
 }
 
@@ -355,20 +351,17 @@ class Page {
     std::string out_;
 };
 
-void WriteCell(Page& page, const CellValue& value, bool numeric, std::string_view metric) {
+// A cell: its text, with its column's class ("num" for numbers, "text" in
+// a member table, whose cells are numbers unless marked) and a class for
+// lists (wrapped), errors and absent values. The sorting script reads a
+// cell's key from its text (numbers without their separators); an error or
+// an absent value has none.
+void WriteCell(Page& page, const CellValue& value, std::string_view column_css) {
     const Shown& shown = value.shown;
     page.Raw("<td");
-    std::string css = numeric ? "num" : value.list ? "wrap" : "";
+    std::string css(value.list ? "wrap" : column_css);
     if (*shown.css) css += std::string(css.empty() ? "" : " ") + shown.css;
     if (!css.empty()) page.Raw(" class=\"").Raw(css).Raw("\"");
-    if (!metric.empty()) page.Raw(" data-metric=\"").Raw(metric).Raw("\"");
-    if (!value.error) {
-        if (value.number) {
-            page.Raw(" data-sort=\"").Num(*value.number).Raw("\"");
-        } else if (!numeric) {
-            page.Raw(" data-sort=\"").Esc(*shown.css ? "" : shown.text).Raw("\"");
-        }
-    }
     page.Raw(">").Esc(shown.text).Raw("</td>");
 }
 
@@ -903,12 +896,13 @@ void WriteKindCounts(Page& page, const ProjectView& project, std::vector<std::st
     page.Raw("</ul>");
 }
 
-void WriteErrorBadge(Page& page, std::int64_t errors) {
-    if (errors == 0) {
-        page.Raw("<span class=\"status ok\">No errors</span>");
+// What failed in the project, each thing once (as the portfolio counts).
+void WriteProblemBadge(Page& page, std::int64_t problems) {
+    if (problems == 0) {
+        page.Raw("<span class=\"status ok\">No problems</span>");
     } else {
         page.Raw("<span class=\"status bad\">")
-            .Esc(Plural(errors, "error", "errors"))
+            .Esc(Plural(problems, "problem", "problems"))
             .Raw("</span>");
     }
 }
@@ -921,7 +915,7 @@ void WriteCard(Page& page, const ProjectView& project) {
         .Raw("\"><header class=\"card-head\"><span class=\"badge\">")
         .Esc(project.error ? "Not read" : (project.type.empty() ? "Unknown type" : project.type))
         .Raw("</span>");
-    WriteErrorBadge(page, project.errors);
+    WriteProblemBadge(page, project.problems);
     page.Raw("<h3 class=\"card-title\"><a href=\"#")
         .Raw(project.Anchor())
         .Raw("\">")
@@ -1011,19 +1005,19 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
         .Raw("\" data-kind=\"")
         .Raw(kind.collection_key)
         .Raw("\"><thead><tr>");
-    WriteSortHead(page, "Key", "The member's key in its collection", false);
-    WriteSortHead(page, "Name", "The member's name in the project file", false);
+    WriteSortHead(page, "Key", tips ? "The member's key in its collection" : "", false);
+    WriteSortHead(page, "Name", tips ? "The member's name in the project file" : "", false);
     for (std::size_t c : columns)
         WriteSortHead(page, kMetricInfo[c].heading, tips ? kMetricInfo[c].label : "", numeric(c));
     page.Raw("</tr></thead><tbody>");
     std::vector<std::int64_t> sums(columns.size(), 0);
     std::vector<bool> summed(columns.size(), false);
-    std::int64_t errors = 0;
+    std::int64_t failed = 0;  // members with a failure: one problem each
     for (const MemberReport& member : *list) {
         page.Raw("<tr data-key=\"").Esc(member.key).Raw("\">");
-        WriteCell(page, TextCell(member.key), false, "key");
-        WriteCell(page, TextCell(member.name), false, "name");
-        errors += static_cast<std::int64_t>(CountErrors(member));
+        WriteCell(page, TextCell(member.key), "text");
+        WriteCell(page, TextCell(member.name), "text");
+        if (MemberError(member.metrics) != nullptr) ++failed;
         // One error for the whole row (every metric failed alike, as when
         // its file is missing): said once, across.
         std::optional<std::string> shared;
@@ -1036,7 +1030,7 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
             shared = ErrorText(*error);
         }
         if (shared) {
-            page.Raw("<td class=\"cell-error row-error\" data-metric=\"*\" colspan=\"")
+            page.Raw("<td class=\"cell-error row-error\" colspan=\"")
                 .Num(static_cast<std::int64_t>(columns.size()))
                 .Raw("\" title=\"Every metric of this member failed\">")
                 .Esc(*shared)
@@ -1053,25 +1047,20 @@ void WriteMemberTable(Page& page, const ProjectView& project, const CollectionRe
                     summed[i] = true;
                 }
             }
-            WriteCell(page, MetricValue(cell), numeric(columns[i]), kMetricInfo[columns[i]].key);
+            WriteCell(page, MetricValue(cell), numeric(columns[i]) ? "" : "text");
         }
         page.Raw("</tr>");
     }
-    page.Raw("</tbody><tfoot><tr><th scope=\"row\">Total</th><td>")
+    page.Raw("</tbody><tfoot><tr><th>Total</th><td class=\"text\">")
         .Esc(Plural(static_cast<std::int64_t>(list->size()), kind.one, kind.many));
-    if (errors > 0) {
-        page.Raw(" <span class=\"err\">(")
-            .Esc(Plural(errors, "error", "errors"))
-            .Raw(" left out)</span>");
-    }
+    if (failed > 0)
+        page.Raw(", <span class=\"err\">")
+            .Esc(Plural(failed, "problem", "problems"))
+            .Raw("</span>");
     page.Raw("</td>");
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (numeric(columns[i]) && summed[i]) {
-            page.Raw("<td class=\"num\" data-metric=\"")
-                .Raw(kMetricInfo[columns[i]].key)
-                .Raw("\">")
-                .Raw(Thousands(sums[i]))
-                .Raw("</td>");
+            page.Raw("<td>").Raw(Thousands(sums[i])).Raw("</td>");
         } else {
             page.Raw("<td></td>");
         }
@@ -1109,17 +1098,13 @@ void WriteSettings(Page& page, const ProjectView& project) {
     page.Raw("<div class=\"settings-block\"><h4>Settings</h4>");
     page.Raw("<table class=\"settings\" data-project=\"").Num(project.index).Raw("\"><tbody>");
     for (const Setting& setting : project.data->settings) {
-        page.Raw("<tr data-setting=\"")
-            .Esc(setting.key)
-            .Raw("\"><th scope=\"row\">")
-            .Esc(setting.label)
-            .Raw("</th>");
+        page.Raw("<tr><th>").Esc(setting.label).Raw("</th>");
         const auto* value = std::get_if<SettingValue>(&setting.value);
         const auto* number = value == nullptr ? nullptr : std::get_if<std::int32_t>(value);
         if (number != nullptr && *number == -1) {
             page.Raw("<td class=\"na\" title=\"not set\">—</td>");
         } else {
-            WriteCell(page, SettingCell(setting.value), false, "");
+            WriteCell(page, SettingCell(setting.value), "");
         }
         page.Raw("</tr>");
     }
@@ -1127,7 +1112,7 @@ void WriteSettings(Page& page, const ProjectView& project) {
 }
 
 CellValue CountCell(std::int64_t count) {
-    return {{Thousands(count), ""}, false, false, count};
+    return {{Thousands(count), ""}};
 }
 
 // The control types of the project's forms and user controls.
@@ -1210,15 +1195,15 @@ void WriteMostComplex(Page& page, const std::vector<ComplexProcedure>& most,
     for (const ComplexProcedure& entry : most) {
         const Procedure& p = entry.procedure;
         page.Raw("<tr>");
-        WriteCell(page, CountCell(p.complexity), true, "complexity");
-        WriteCell(page, CountCell(p.max_nesting), true, "max_nesting");
-        WriteCell(page, CountCell(p.lines), true, "lines");
-        WriteCell(page, CountCell(p.parameters), true, "parameters");
-        WriteCell(page, TextCell(p.name), false, "name");
-        WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), false, "kind");
-        WriteCell(page, TextCell(entry.member), false, "member");
-        WriteCell(page, TextCell(entry.project), false, "project");
-        WriteCell(page, CountCell(p.first_line), true, "first_line");
+        WriteCell(page, CountCell(p.complexity), "num");
+        WriteCell(page, CountCell(p.max_nesting), "num");
+        WriteCell(page, CountCell(p.lines), "num");
+        WriteCell(page, CountCell(p.parameters), "num");
+        WriteCell(page, TextCell(p.name), "");
+        WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), "");
+        WriteCell(page, TextCell(entry.member), "");
+        WriteCell(page, TextCell(entry.project), "");
+        WriteCell(page, CountCell(p.first_line), "num");
         page.Raw("</tr>");
     }
     page.Raw("</tbody></table></div></section>");
@@ -1259,8 +1244,6 @@ void WriteProjectSection(Page& page, const ProjectView& project, bool many) {
     WriteList(page, "Objects", "objects", project.data->objects);
     WriteList(page, "References", "references", project.data->references);
     WriteControlInventory(page, project);
-    page.Raw("</div></div></section>");
-
     page.Raw("</div></div></details></section>");
 }
 
@@ -1340,7 +1323,7 @@ void AddProblems(const ProjectView& project, std::vector<ProblemRow>& problems) 
                             Kept(ErrorText(problem.error))});
 }
 
-PortfolioRow SummaryOf(const ProjectView& project, std::int64_t problems) {
+PortfolioRow SummaryOf(const ProjectView& project) {
     PortfolioRow row{.index = project.index,
                      .failed = project.error != nullptr,
                      .title = Kept(project.title),
@@ -1351,7 +1334,7 @@ PortfolioRow SummaryOf(const ProjectView& project, std::int64_t problems) {
     row.lines = project.lines;
     row.comments = project.split.comments;
     row.split_total = project.split.total;
-    row.problems = problems;
+    row.problems = project.problems;
     return row;
 }
 
@@ -1365,8 +1348,8 @@ void WriteNumberCell(Page& page, std::optional<std::int64_t> number, bool error 
         page.Raw("<td class=\"num na\">—</td>");
         return;
     }
-    page.Raw("<td class=\"num").Raw(error && *number > 0 ? " err" : "").Raw("\" data-sort=\"");
-    page.Num(*number).Raw("\">").Raw(Thousands(*number)).Raw("</td>");
+    page.Raw("<td class=\"num").Raw(error && *number > 0 ? " err" : "").Raw("\">");
+    page.Raw(Thousands(*number)).Raw("</td>");
 }
 
 void WriteShareCell(Page& page, std::int64_t part, std::int64_t whole) {
@@ -1374,24 +1357,20 @@ void WriteShareCell(Page& page, std::int64_t part, std::int64_t whole) {
         page.Raw("<td class=\"num na\">—</td>");
         return;
     }
-    page.Raw("<td class=\"num\" data-sort=\"")
-        .Raw(Fixed1(100.0 * static_cast<double>(part) / static_cast<double>(whole)))
-        .Raw("\">")
-        .Raw(Percent(part, whole))
-        .Raw("</td>");
+    page.Raw("<td class=\"num\">").Raw(Percent(part, whole)).Raw("</td>");
 }
 
-// A text cell that sorts by its text; a long text is cut with the whole in
-// its tooltip.
+// A text cell, "—" (and no sort key) when empty.
 void WriteTextCell(Page& page, const std::string& text, const char* css = "") {
+    std::string classes = css;
+    if (text.empty()) classes += classes.empty() ? "na" : " na";
     page.Raw("<td");
-    if (*css) page.Raw(" class=\"").Raw(css).Raw("\"");
-    page.Raw(" data-sort=\"").Esc(text).Raw("\">");
-    page.Esc(text.empty() ? "—" : text).Raw("</td>");
+    if (!classes.empty()) page.Raw(" class=\"").Raw(classes).Raw("\"");
+    page.Raw(">").Esc(text.empty() ? "—" : text).Raw("</td>");
 }
 
 void WriteProjectLink(Page& page, int project, const std::string& title) {
-    page.Raw("<td class=\"first\" data-sort=\"").Esc(title).Raw("\" title=\"").Esc(title);
+    page.Raw("<td class=\"first\" title=\"").Esc(title);
     page.Raw("\"><a href=\"#project-").Num(project).Raw("\">").Esc(title).Raw("</a></td>");
 }
 
@@ -1456,7 +1435,7 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
     WriteSortHead(page, "Kind", "", false);
     WriteSortHead(page, kMetricInfo[kLinesColumn].heading, kMetricInfo[kLinesColumn].label, true);
     WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
-    WriteSortHead(page, "Problems", "Failed metrics of the member", true);
+    WriteSortHead(page, "Problems", "1 when something of the member failed", true);
     page.Raw("</tr></thead><tbody>");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const MemberSummary& row = rows[i];
@@ -1464,10 +1443,7 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
             .Num(row.project)
             .Raw("\"")
             .Raw(i >= kMembersShown ? " hidden" : "");
-        page.Raw("><td class=\"first\" data-sort=\"")
-            .Esc(row.name)
-            .Raw("\" title=\"")
-            .Esc(row.name);
+        page.Raw("><td class=\"first\" title=\"").Esc(row.name);
         page.Raw("\"><a href=\"#project-")
             .Num(row.project)
             .Raw("\">")
@@ -1542,11 +1518,7 @@ void WriteUnlistedTable(Page& page, const std::vector<UnlistedFile>& unlisted) {
                 WriteTextCell(page, cells[i], "wrap");
                 continue;
             }
-            // Sorted by the figure without its thousands separators.
-            std::string figure = cells[i];
-            std::erase(figure, ',');
-            page.Raw("<td class=\"num\" data-sort=\"").Esc(figure).Raw("\">");
-            page.Esc(cells[i]).Raw("</td>");
+            page.Raw("<td class=\"num\">").Esc(cells[i]).Raw("</td>");
         }
         page.Raw("</tr>");
     }
@@ -1698,11 +1670,11 @@ std::size_t HtmlReportPage::Projects() const {
 
 std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
     const int index = static_cast<int>(state_->projects.size()) + 1;
-    const ProjectView view = ViewProject(report, index);
+    ProjectView view = ViewProject(report, index);
     const std::size_t problems_before = state_->problems.size();
     AddProblems(view, state_->problems);
-    state_->projects.push_back(
-        SummaryOf(view, static_cast<std::int64_t>(state_->problems.size() - problems_before)));
+    view.problems = static_cast<std::int64_t>(state_->problems.size() - problems_before);
+    state_->projects.push_back(SummaryOf(view));
     for (const Member& member : view.members) {
         state_->members.push_back(
             {.project = index,
@@ -1710,7 +1682,7 @@ std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
              .name = Kept(member.data->name),
              .lines = member.Count(kLinesColumn),
              .comments = member.Count(kCommentsColumn),
-             .problems = static_cast<std::int64_t>(CountErrors(*member.data))});
+             .problems = MemberError(member.data->metrics) != nullptr ? 1 : 0});
     }
     AddMostComplex(report, state_->most_complex, state_->procedures);
     Page page;

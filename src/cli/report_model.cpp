@@ -258,11 +258,6 @@ const Error* CellError(const MetricCell& cell) {
         cell);
 }
 
-namespace {
-
-// The error a failed member is listed with: its first failed metric's, or
-// else that of a list that failed on its own (a count of its procedures
-// past 2^31 - 1); none for a member without a failure.
 const Error* MemberError(const MemberMetrics& metrics) {
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
         if (const Error* error = CellError(Metric(metrics, column))) return error;
@@ -271,6 +266,8 @@ const Error* MemberError(const MemberMetrics& metrics) {
         if (const auto* error = std::get_if<Error>(&*metrics.control_types)) return error;
     return nullptr;
 }
+
+namespace {
 
 template <class T>
 void AddListProblem(std::vector<Problem>& problems, const ProjectReport& report,
@@ -308,22 +305,6 @@ std::vector<Problem> ProjectProblems(const ProjectReport& report) {
     }
     return problems;
 }
-
-namespace {
-
-// A failed list of a member whose columns show no error (a count of its
-// procedures past 2^31 - 1): the one sign of that failure. A list that
-// failed with the file (it could not be read) is told by the columns.
-std::size_t UnshownListErrors(const MemberMetrics& metrics) {
-    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-        if (CellError(Metric(metrics, column)) != nullptr) return 0;
-    const bool procedures_failed = std::holds_alternative<Error>(metrics.procedure_list);
-    const bool types_failed =
-        metrics.control_types && std::holds_alternative<Error>(*metrics.control_types);
-    return (procedures_failed ? 1 : 0) + (types_failed ? 1 : 0);
-}
-
-}  // namespace
 
 const std::array<ProcedureField, 13> kProcedureFields = {{
     {"name", "Procedure", [](const Procedure& p) -> ProcedureValue { return p.name; }},
@@ -373,32 +354,6 @@ std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport
                      });
     if (all.size() > limit) all.resize(limit);
     return all;
-}
-
-std::size_t CountErrors(const ProjectReport& report) {
-    if (report.open_error) return 1;
-    std::size_t errors = 0;
-    for (const Setting& setting : report.settings)
-        if (std::holds_alternative<Error>(setting.value)) ++errors;
-    if (std::holds_alternative<Error>(report.objects)) ++errors;
-    if (std::holds_alternative<Error>(report.references)) ++errors;
-    if (std::holds_alternative<Error>(report.control_types)) ++errors;
-    for (const CollectionReport& collection : report.collections) {
-        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
-        if (members == nullptr) {
-            ++errors;
-            continue;
-        }
-        for (const MemberReport& member : *members) errors += CountErrors(member);
-    }
-    return errors;
-}
-
-std::size_t CountErrors(const MemberReport& member) {
-    std::size_t errors = 0;
-    for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
-        if (CellError(Metric(member.metrics, column)) != nullptr) ++errors;
-    return errors + UnshownListErrors(member.metrics);
 }
 
 namespace {

@@ -202,17 +202,12 @@ struct RankedProcedure {
 std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport* const> projects,
                                                    std::size_t limit);
 
-// --- Counting ---------------------------------------------------------------
-
 // --- Problems and totals ----------------------------------------------------
 
-// The number of error values in the report of one project: the failure to
-// read it (then nothing else counts), each failed setting, list and
-// collection, and each failed metric. Every printer and the exit status
-// count through these.
-std::size_t CountErrors(const ProjectReport& report);
-// The failed metrics of one member.
-std::size_t CountErrors(const MemberReport& member);
+// The error a failed member is listed with: its first failed metric's, or
+// else that of a list that failed on its own (a count of its procedures
+// past 2^31 - 1); none for a member without a failure.
+const Error* MemberError(const MemberMetrics& metrics);
 
 // What failed, counted once each: a project that could not be read, a list
 // (objects, references, a member collection, the control types), a setting,

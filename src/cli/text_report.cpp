@@ -198,7 +198,7 @@ MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind k
     std::vector<std::int64_t> sums(columns.size(), 0);
     std::size_t failed = 0;  // members with a failure: one problem each
     for (const MemberReport& member : members) {
-        if (CountErrors(member) > 0) ++failed;
+        if (MemberError(member.metrics) != nullptr) ++failed;
         std::vector<std::string> row = {member.key, member.name};
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const MetricCell cell = Metric(member.metrics, columns[i]);

@@ -21,60 +21,50 @@ std::vector<MemberReport>& Members(ProjectReport& report, MemberKind kind) {
     throw std::logic_error("no such collection");
 }
 
-std::size_t MetricsOfKind(MemberKind kind) {
-    std::size_t count = 0;
-    for (const MetricInfo& metric : kMetricInfo)
-        if (metric.Has(kind)) ++count;
-    return count;
-}
-
 TEST(ReportErrors, EveryKindOfFailureCounts) {
     const Error failure = PlatformError(kFileNotFound);
     struct Case {
         const char* what;
         std::function<void(ProjectReport&)> fail;
-        std::size_t errors;
         // Whatever the number of failed values, one problem of this kind.
         ProblemKind problem;
     };
     const std::vector<Case> cases = {
         {"the project could not be read",
-         [&](ProjectReport& r) { r = FailedProject(r.path, failure); }, 1, ProblemKind::kProject},
-        {"a setting", [&](ProjectReport& r) { r.settings[3].value = failure; }, 1,
+         [&](ProjectReport& r) { r = FailedProject(r.path, failure); }, ProblemKind::kProject},
+        {"a setting", [&](ProjectReport& r) { r.settings[3].value = failure; },
          ProblemKind::kSetting},
-        {"the objects list", [&](ProjectReport& r) { r.objects = failure; }, 1, ProblemKind::kList},
-        {"the references list", [&](ProjectReport& r) { r.references = failure; }, 1,
+        {"the objects list", [&](ProjectReport& r) { r.objects = failure; }, ProblemKind::kList},
+        {"the references list", [&](ProjectReport& r) { r.references = failure; },
          ProblemKind::kList},
-        {"the project's control types", [&](ProjectReport& r) { r.control_types = failure; }, 1,
+        {"the project's control types", [&](ProjectReport& r) { r.control_types = failure; },
          ProblemKind::kList},
-        {"a collection", [&](ProjectReport& r) { r.collections[2].members = failure; }, 1,
+        {"a collection", [&](ProjectReport& r) { r.collections[2].members = failure; },
          ProblemKind::kList},
         {"one metric of a class",
-         [&](ProjectReport& r) { Members(r, MemberKind::kClass)[0].metrics.enums = failure; }, 1,
+         [&](ProjectReport& r) { Members(r, MemberKind::kClass)[0].metrics.enums = failure; },
          ProblemKind::kMember},
         {"a form's list of components",
          [&](ProjectReport& r) { Members(r, MemberKind::kForm)[0].metrics.components = failure; },
-         1, ProblemKind::kMember},
+         ProblemKind::kMember},
         {"every metric of a form (its file is gone)",
          [&](ProjectReport& r) {
              auto& member = Members(r, MemberKind::kForm)[1];
              member.metrics = ScanMember(MemberKind::kForm, "/no/such/frmGone.frm");
          },
-         MetricsOfKind(MemberKind::kForm), ProblemKind::kMember},
+         ProblemKind::kMember},
         {"a module's procedure list alone",
          [&](ProjectReport& r) {
              Members(r, MemberKind::kModule)[0].metrics.procedure_list = failure;
          },
-         1, ProblemKind::kMember},
+         ProblemKind::kMember},
     };
     const ProjectReport clean = AnalyseProject(kNormal);
-    ASSERT_EQ(CountErrors(clean), 0u);
     ASSERT_TRUE(ProjectProblems(clean).empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProjectReport report = clean;
         c.fail(report);
-        EXPECT_EQ(CountErrors(report), c.errors);
         const std::vector<Problem> problems = ProjectProblems(report);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems[0].kind, c.problem);
@@ -92,17 +82,22 @@ TEST(ReportErrors, EveryKindOfFailureCounts) {
     }
 }
 
-// A member's count is the sum over its metrics, and the project's the sum
-// over its members.
-TEST(ReportErrors, MembersAddUpToTheProject) {
+// A member is one problem however many of its metrics failed, listed with
+// the error its first failed metric gives.
+TEST(ReportErrors, EachFailedMemberIsOneProblem) {
     const ProjectReport report =
         AnalyseProject(std::string(LARKSPAN_SHARED_FIXTURES) + "/edge/Edge.vbp");
-    std::size_t members = 0;
+    std::vector<std::string> failed;
     for (const CollectionReport& collection : report.collections)
         for (const MemberReport& member : std::get<std::vector<MemberReport>>(collection.members))
-            members += CountErrors(member);
-    EXPECT_GT(members, 0u);
-    EXPECT_EQ(CountErrors(report), members);
+            if (const Error* error = MemberError(member.metrics))
+                failed.push_back(member.name + ": " + error->description());
+    std::vector<std::string> listed;
+    for (const Problem& problem : ProjectProblems(report))
+        if (problem.kind == ProblemKind::kMember)
+            listed.push_back(problem.name + ": " + problem.error.description());
+    EXPECT_FALSE(failed.empty());
+    EXPECT_EQ(listed, failed);
 }
 
 }  // namespace

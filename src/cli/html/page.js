@@ -1,7 +1,13 @@
 (function () {
   'use strict';
   var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});
-  function key(cell) { return cell && cell.hasAttribute('data-sort') ? cell.getAttribute('data-sort') : null; }
+  function key(cell, numeric) {
+    if (!cell || cell.classList.contains('na') || cell.classList.contains('cell-error')) return null;
+    var text = cell.textContent;
+    if (!numeric) return text;
+    var number = Number(text.replace(/[,%]/g, ''));
+    return text === '' || isNaN(number) ? null : number;
+  }
   Array.prototype.forEach.call(document.querySelectorAll('table.sortable'), function (table) {
     if (!table.tHead || !table.tBodies.length) return;
     var heads = table.tHead.rows[0].cells;
@@ -17,14 +23,19 @@
         Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });
         th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
         var body = table.tBodies[0];
-        var rows = Array.prototype.slice.call(body.rows);
-        rows.sort(function (a, b) {
-          var x = key(a.cells[column]), y = key(b.cells[column]);
-          if (x === null || y === null) return (x === null) - (y === null);
-          var order = numeric ? Number(x) - Number(y) : collator.compare(x, y);
-          return ascending ? order : -order;
+        var rows = Array.prototype.map.call(body.rows, function (row, at) {
+          return {row: row, key: key(row.cells[column], numeric), at: at};
         });
-        rows.forEach(function (row) { body.appendChild(row); });
+        rows.sort(function (a, b) {
+          var x = a.key, y = b.key;
+          if (x === null || y === null) return (x === null) - (y === null) || a.at - b.at;
+          var order = numeric ? x - y : collator.compare(x, y);
+          return (ascending ? order : -order) || a.at - b.at;
+        });
+        var sorted = document.createDocumentFragment();
+        rows.forEach(function (r) { sorted.appendChild(r.row); });
+        body.appendChild(sorted);
+        table.dispatchEvent(new Event('sorted'));
       });
     });
   });
@@ -59,6 +70,7 @@
         noMatch.hidden = !words.length || Array.prototype.some.call(table.tBodies[0].rows, function (r) { return !r.hidden; });
       }
     });
+    table.addEventListener('sorted', function () { input.dispatchEvent(new Event('input')); });
   });
   Array.prototype.forEach.call(document.querySelectorAll('button[data-show-all]'), function (button) {
     var table = filterable(button.getAttribute('data-show-all'));

@@ -120,6 +120,10 @@
       if (!card) { check(false, where + ' exists'); return; }
       same(card.querySelector('.card-title').textContent, titleOf(project, n), where + ' title');
       same(card.querySelector('.path').textContent, pageText(String(project.path || '')), where + ' path');
+      var problems = problemsOf(project);
+      same(card.querySelector('.status').textContent,
+           problems ? grouped(problems) + (problems === 1 ? ' problem' : ' problems') : 'No problems',
+           where + ' badge: what failed, each once');
       if (isErr(project.error)) {
         same(card.querySelector('.card-error').textContent, errText(project.error), where + ' error');
         return;
@@ -216,15 +220,21 @@
         var table = block.querySelector('table');
         var rows = table.tBodies[0].rows;
         same(rows.length, c.length, where + ': a row per member');
+        // The columns: Key, Name, then the member's metrics in the JSON's order.
+        var complete = c.filter(function (m) { return !wholeError(m); })[0];
+        if (complete) {
+          same(table.tHead.rows[0].cells.length, 2 + Object.keys(complete.metrics).length,
+               where + ': a column per metric');
+        }
         var mismatches = [];
         c.forEach(function (m, r) {
           var row = rows[r];
           if (!row) return;
-          var key = row.querySelector('[data-metric="key"]').textContent;
+          var key = row.cells[0].textContent;
           if (key !== shown(m.key)) mismatches.push(r + ' key ' + key);
-          var name = row.querySelector('[data-metric="name"]').textContent;
+          var name = row.cells[1].textContent;
           if (name !== shown(m.name)) mismatches.push(r + ' name ' + name);
-          var across = row.querySelector('[data-metric="*"]');
+          var across = row.querySelector('.row-error');
           if (across) {
             var whole = wholeError(m);
             var first = whole || (m.metrics && m.metrics[Object.keys(m.metrics)[0]]);
@@ -236,8 +246,8 @@
             }
             return;
           }
-          Object.keys(m.metrics || {}).forEach(function (k) {
-            var cell = row.querySelector('[data-metric="' + k + '"]');
+          Object.keys(m.metrics || {}).forEach(function (k, column) {
+            var cell = row.cells[2 + column];
             var text = cell ? cell.textContent : '(no cell)';
             if (text !== shown(m.metrics[k])) mismatches.push(r + ' ' + k + ' ' + text + ' != ' + shown(m.metrics[k]));
           });
@@ -265,12 +275,12 @@
       } else if (settings && typeof settings === 'object') {
         var table = section.querySelector('table.settings');
         var rows = table ? table.tBodies[0].rows : [];
-        var byKey = {};
-        Array.prototype.forEach.call(rows, function (row) { byKey[row.getAttribute('data-setting')] = row; });
         var wrong = [];
-        Object.keys(settings).forEach(function (key) {
+        same(rows.length, Object.keys(settings).length, where + ' settings: a row per setting');
+        // In the JSON's order, which is the settings table's.
+        Object.keys(settings).forEach(function (key, k) {
           var v = settings[key];
-          var row = byKey[key];
+          var row = rows[k];
           var want = v === -1 ? '—' : shown(v);  // -1 is a number that is not set
           var got = row && row.cells[1] ? row.cells[1].textContent : '(no row)';
           if (got !== want) wrong.push(key + ' ' + JSON.stringify(got) + ' != ' + JSON.stringify(want));
@@ -297,10 +307,16 @@
     }
     return -1;
   }
+  // What a cell sorts by: its text, a number without its separators in a
+  // numeric column; nothing for an error or an absent value.
+  function sortKey(cell, numeric) {
+    if (!cell || cell.classList.contains('na') || cell.classList.contains('cell-error')) return null;
+    return numeric ? cell.textContent.replace(/[,%]/g, '') : cell.textContent;
+  }
   function columnKeys(table, column) {
+    var numeric = table.tHead.rows[0].cells[column].classList.contains('num');
     return Array.prototype.map.call(table.tBodies[0].rows, function (row) {
-      var cell = row.cells[column];
-      return cell && cell.hasAttribute('data-sort') ? cell.getAttribute('data-sort') : null;
+      return sortKey(row.cells[column], numeric);
     });
   }
   function ordered(keys, numeric, ascending) {
@@ -464,7 +480,7 @@
     var members = rowsOf(doc, 'members');
     same(members.length, all.length, 'members: a row per member of every project');
     same(visible(members).length, Math.min(50, all.length), 'members: the first 50 shown');
-    var lines = visible(members).map(function (r) { var k = r.cells[3].getAttribute('data-sort'); return k === null ? -1 : Number(k); });
+    var lines = visible(members).map(function (r) { var k = sortKey(r.cells[3], true); return k === null ? -1 : Number(k); });
     all.sort(function (a, b) { return b.lines - a.lines; });
     same(lines.join(','), all.slice(0, 50).map(function (m) { return m.lines; }).join(','),
          'members: the largest by lines first');
@@ -503,6 +519,12 @@
     var button = doc.querySelector('button[data-show-all="members"]');
     var members = rowsOf(doc, 'members');
     if (members.length > 50) {
+      // Sorted, the table still shows its first 50 rows: the first 50 by the new order.
+      var lines = sortColumn(sortable(doc, 'members'), 'Lines');
+      sortable(doc, 'members').tHead.rows[0].cells[lines].querySelector('button').click();
+      var order = rowsOf(doc, 'members');
+      same(order.map(function (r) { return r.hidden ? 'h' : 's'; }).join('').indexOf('h'), 50,
+           'members: sorted, the first 50 rows in the new order are shown');
       check(button !== null, 'members: a show-all button past 50');
       if (button) button.click();
       same(visible(members).length, members.length, 'members: show all shows every row');

@@ -29,14 +29,6 @@ const std::string kExample = kRoot + "/examples/Inventory.vbp";
 const std::string kAlpha = kRoot + "/tests/integration/fixtures/tree/Alpha.vbp";
 const std::string kMissing = kRoot + "/tests/integration/html/no_such_project/Missing.vbp";
 
-// The metrics of a form: each fails when its file is missing.
-std::size_t FormMetrics() {
-    std::size_t count = 0;
-    for (const auto& metric : analysis::kMetricInfo)
-        if (metric.Has(MemberKind::kForm)) ++count;
-    return count;
-}
-
 // The page of the projects, with the totals the report runner would give.
 std::string Page(const std::vector<std::string>& paths) {
     std::vector<ProjectReport> reports;
@@ -90,11 +82,50 @@ std::string Row(const std::string& table, const std::string& key) {
     return Between(table, "<tr data-key=\"" + key + "\">", "</tr>");
 }
 
-// The text of the cell of metric in a table row, e.g. "412" or "error 6: Overflow".
-std::string CellText(const std::string& row, const std::string& metric) {
-    const auto at = row.find("data-metric=\"" + metric + "\"");
-    if (at == std::string::npos) return "<no cell>";
-    return Between(row, ">", "</td>", at);
+// A cell of a table row: its opening tag and its contents.
+struct Cell {
+    std::string tag;
+    std::string text;
+};
+
+// The cells of a table row (th and td), in order.
+std::vector<Cell> Cells(const std::string& row) {
+    std::vector<Cell> cells;
+    for (std::size_t at = row.find('<'); at != std::string::npos; at = row.find('<', at + 1)) {
+        const std::string name = row.substr(at + 1, 3);
+        if (name != "td>" && name != "td " && name != "th>" && name != "th ") continue;
+        const auto open_end = row.find('>', at);
+        const std::string close = "</" + name.substr(0, 2) + ">";
+        cells.push_back({row.substr(at, open_end + 1 - at),
+                         row.substr(open_end + 1, row.find(close, open_end) - open_end - 1)});
+    }
+    return cells;
+}
+
+// The column of a member table of the kind: Key, Name, then the kind's
+// metrics in the metric table's order.
+std::size_t ColumnOf(MemberKind kind, const std::string& metric) {
+    if (metric == "key") return 0;
+    if (metric == "name") return 1;
+    std::size_t column = 2;
+    for (const auto& info : analysis::kMetricInfo) {
+        if (!info.Has(kind)) continue;
+        if (info.key == metric) return column;
+        ++column;
+    }
+    return std::string::npos;
+}
+
+// The cell of a metric in a member table row, e.g. "412" or "error 6: Overflow".
+Cell MetricCellOf(const std::string& row, MemberKind kind, const std::string& metric) {
+    const std::vector<Cell> cells = Cells(row);
+    const std::size_t column = ColumnOf(kind, metric);
+    if (column >= cells.size()) return {"", "<no cell>"};
+    return cells[column];
+}
+
+std::string CellText(const std::string& row, MemberKind kind, const std::string& metric) {
+    return MetricCellOf(row, kind, metric).text;
 }
 
 std::vector<std::string> BarValues(const std::string& chart) {
@@ -220,8 +251,9 @@ TEST(HtmlPage, CardsShowCountsLinesAndRatiosOverCompleteMembers) {
     EXPECT_EQ(Between(card, "<dd class=\"blank-ratio\">", "</dd>"), "5.6%");
     EXPECT_EQ(Between(card, "data-kind=\"forms\"><span class=\"count\">", "</span>"), "3");
     EXPECT_NE(card.find("<span class=\"badge\">Standard Exe</span>"), std::string::npos);
-    // Every metric of the missing form, four line metrics of the module.
-    EXPECT_NE(card.find(std::to_string(FormMetrics() + 4) + " errors"), std::string::npos);
+    // What failed, each once (as the portfolio and the header count): the
+    // missing form and the module cut short.
+    EXPECT_NE(card.find("<span class=\"status bad\">2 problems</span>"), std::string::npos) << card;
 
     const std::string failed = Card(page, 2);
     EXPECT_NE(failed.find("<p class=\"card-error\">error 53: File not found</p>"),
@@ -229,7 +261,7 @@ TEST(HtmlPage, CardsShowCountsLinesAndRatiosOverCompleteMembers) {
     EXPECT_NE(failed.find("Missing.vbp"), std::string::npos);
     EXPECT_NE(page.find("<article class=\"card card-failed\" data-project=\"2\""),
               std::string::npos);
-    EXPECT_NE(Card(Page({kNormal}), 1).find("No errors"), std::string::npos);
+    EXPECT_NE(Card(Page({kNormal}), 1).find("No problems"), std::string::npos);
 }
 
 TEST(HtmlPage, LinesChartHasOneBarPerNumberLargestFirstAndMarksErrors) {
@@ -261,47 +293,65 @@ TEST(HtmlPage, FormChartDrawsControlsAndMenusWithErrorsInPlace) {
         "");
 }
 
-TEST(HtmlPage, MemberTablesHoldTheReportValuesAndSortKeys) {
+TEST(HtmlPage, MemberTablesHoldTheReportValuesInTheKindsColumns) {
+    using enum MemberKind;
     const std::string normal = Page({kNormal});
     const std::string main_form = Row(Table(normal, 1, "forms"), "E1");
-    EXPECT_EQ(CellText(main_form, "name"), "Forms\\frmMain.frm");
-    EXPECT_EQ(CellText(main_form, "declared_name"), "frmMain");
-    EXPECT_EQ(CellText(main_form, "components"), "MSCOMCTL.OCX, COMDLG32.OCX");
-    EXPECT_EQ(CellText(Row(Table(normal, 1, "forms"), "E2"), "components"), "—");
-    // Columns follow the kind: modules have no Types, Events or properties.
-    const std::string modules = Table(normal, 1, "modules");
-    for (const char* absent : {"types", "events", "property_gets", "controls"}) {
-        EXPECT_EQ(CellText(Row(modules, "E1"), absent), "<no cell>") << absent;
+    EXPECT_EQ(CellText(main_form, kForm, "key"), "E1");
+    EXPECT_EQ(CellText(main_form, kForm, "name"), "Forms\\frmMain.frm");
+    EXPECT_EQ(CellText(main_form, kForm, "declared_name"), "frmMain");
+    EXPECT_EQ(CellText(main_form, kForm, "components"), "MSCOMCTL.OCX, COMDLG32.OCX");
+    EXPECT_EQ(MetricCellOf(main_form, kForm, "components").tag, "<td class=\"wrap\">");
+    EXPECT_EQ(MetricCellOf(main_form, kForm, "declared_name").tag, "<td class=\"text\">");
+    const Cell none = MetricCellOf(Row(Table(normal, 1, "forms"), "E2"), kForm, "components");
+    EXPECT_EQ(none.text, "—");
+    EXPECT_EQ(none.tag, "<td class=\"wrap na\">");  // no sort key: absent values stay last
+    // Columns follow the kind: the headings are Key, Name and the kind's
+    // metrics in table order (modules have no Types, Events or properties).
+    for (const auto& [kind, key] : {std::pair{kForm, "forms"}, std::pair{kModule, "modules"}}) {
+        std::vector<std::string> want = {"Key", "Name"};
+        for (const auto& metric : analysis::kMetricInfo)
+            if (metric.Has(kind)) want.push_back(EscapeHtml(metric.heading));
+        std::vector<std::string> heads;
+        for (const Cell& cell : Cells(Between(Table(normal, 1, key), "<tr>", "</tr>")))
+            heads.push_back(cell.text);
+        EXPECT_EQ(heads, want) << key;
     }
 
     const std::string hostile = Page({kHostile});
     // Every metric of the missing form failed alike: one cell across.
     const std::string gone = Row(Table(hostile, 1, "forms"), "E2");
-    EXPECT_EQ(CellText(gone, "*"), "error 53: File not found");
-    EXPECT_EQ(Count(gone, "<td"), 3u);
+    ASSERT_EQ(Cells(gone).size(), 3u);
+    EXPECT_EQ(Cells(gone)[2].text, "error 53: File not found");
+    EXPECT_NE(Cells(gone)[2].tag.find("class=\"cell-error row-error\""), std::string::npos);
     const std::string module = Row(Table(hostile, 1, "modules"), "E1");
-    EXPECT_EQ(CellText(module, "comment_lines"), "error 62: Input past end of file");
-    EXPECT_NE(module.find("<td class=\"num cell-error\" data-metric=\"total_lines\">"),
-              std::string::npos);  // no sort key: errors stay last
-    EXPECT_NE(module.find("data-metric=\"public_procedures\" data-sort=\"0\""), std::string::npos);
+    EXPECT_EQ(CellText(module, kModule, "comment_lines"), "error 62: Input past end of file");
+    // Errors have no sort key (they stay last); numbers are the cell's text.
+    EXPECT_EQ(MetricCellOf(module, kModule, "total_lines").tag, "<td class=\"cell-error\">");
+    EXPECT_EQ(MetricCellOf(module, kModule, "public_procedures").tag, "<td>");
+    EXPECT_EQ(CellText(module, kModule, "public_procedures"), "0");
 }
 
-TEST(HtmlPage, TotalsRowSumsNumbersAndCountsErrors) {
+TEST(HtmlPage, TotalsRowSumsNumbersAndCountsProblems) {
     const std::string forms = Table(Page({kHostile}), 1, "forms");
     const std::string totals = Between(forms, "<tfoot>", "</tfoot>");
-    EXPECT_EQ(CellText(totals, "total_lines"), "9");
-    EXPECT_EQ(CellText(totals, "controls"), "2");
-    EXPECT_EQ(CellText(totals, "menus"), "1");
-    EXPECT_NE(totals.find("3 forms <span class=\"err\">(" + std::to_string(FormMetrics()) +
-                          " errors left out)</span>"),
-              std::string::npos)
+    EXPECT_EQ(CellText(totals, MemberKind::kForm, "total_lines"), "9");
+    EXPECT_EQ(CellText(totals, MemberKind::kForm, "controls"), "2");
+    EXPECT_EQ(CellText(totals, MemberKind::kForm, "menus"), "1");
+    // The missing form is one problem, however many of its metrics failed.
+    EXPECT_EQ(CellText(totals, MemberKind::kForm, "name"),
+              "3 forms, <span class=\"err\">1 problem</span>")
         << totals;
+    EXPECT_EQ(Cells(totals)[0].text, "Total");
 }
 
 TEST(HtmlPage, SettingsAndListsShowValuesAbsenceAndErrors) {
     const std::string section = Section(Page({kAlpha}), 1);
     const auto setting = [&](const std::string& key) {
-        return Between(section, "<tr data-setting=\"" + key + "\">", "</tr>");
+        for (const auto& row : project::kSettings)
+            if (row.key == key)
+                return Between(section, "<tr><th>" + EscapeHtml(row.label) + "</th>", "</tr>");
+        return std::string("<no such setting>");
     };
     EXPECT_NE(setting("optimization_type").find("<td class=\"na\" title=\"not set\">—</td>"),
               std::string::npos);
@@ -313,17 +363,17 @@ TEST(HtmlPage, SettingsAndListsShowValuesAbsenceAndErrors) {
 }
 
 // Text and page say the same thing: every heading and setting label is the
-// tables'.
+// tables', the settings in the settings table's order.
 TEST(HtmlPage, LabelsAreTheTablesLabels) {
     const std::string page = Page({kNormal});
     for (const auto& metric : analysis::kMetricInfo)
         EXPECT_NE(page.find(">" + EscapeHtml(metric.heading) + "</th>"), std::string::npos)
             << metric.key;
-    for (const auto& row : project::kSettings)
-        EXPECT_NE(page.find("<tr data-setting=\"" + std::string(row.key) + "\"><th scope=\"row\">" +
-                            EscapeHtml(row.label) + "</th>"),
-                  std::string::npos)
-            << row.key;
+    std::vector<std::string> labels, want;
+    for (const Cell& cell : Cells(Between(page, "<table class=\"settings\"", "</table>")))
+        if (cell.tag == "<th>") labels.push_back(cell.text);
+    for (const auto& row : project::kSettings) want.push_back(EscapeHtml(row.label));
+    EXPECT_EQ(labels, want);
 }
 
 TEST(HtmlPage, SummaryShowsTheTotalsItIsGiven) {
@@ -400,8 +450,9 @@ TEST(HtmlPage, MembersTableShowsTheLargestFirstAndHidesTheRest) {
         std::string cell = Between(table, ">", "</tr>", at);
         for (int skip = 0; skip < 4; ++skip) cell = cell.substr(cell.find("<td") + 3);
         cell = cell.substr(0, cell.find("</td>"));
-        const auto key = cell.find("data-sort=\"");
-        lines.push_back(key == std::string::npos ? -1 : std::stol(cell.substr(key + 11)));
+        std::string text = cell.substr(cell.find('>') + 1);
+        std::erase(text, ',');
+        lines.push_back(text == "—" ? -1 : std::stol(text));
     }
     ASSERT_GT(lines.size(), 10u);
     EXPECT_TRUE(std::is_sorted(lines.rbegin(), lines.rend()));
@@ -469,17 +520,22 @@ TEST(HtmlPage, MostComplexProceduresOfThePageFirstFiftyInReportOrder) {
     ASSERT_GE(rows.size(), 4u);
     EXPECT_LE(rows.size(), 50u);
     // The highest complexity first; ties by project, member and line.
+    // The table's columns: complexity, nesting, lines, parameters, name,
+    // kind, member, project, first line.
+    const auto cell = [](const std::string& row, std::size_t column) {
+        return Cells(row).at(column).text;
+    };
     std::int64_t last = std::numeric_limits<std::int64_t>::max();
     for (const std::string& row : rows) {
-        const std::int64_t complexity = std::stoll(CellText(row, "complexity"));
+        const std::int64_t complexity = std::stoll(cell(row, 0));
         EXPECT_LE(complexity, last);
         last = complexity;
     }
     std::vector<std::string> alpha;
     for (const std::string& row : rows)
-        if (CellText(row, "project").ends_with("Alpha.vbp"))
-            alpha.push_back(CellText(row, "name") + " " + CellText(row, "kind") + " " +
-                            CellText(row, "member") + " " + CellText(row, "first_line"));
+        if (cell(row, 7).ends_with("Alpha.vbp"))
+            alpha.push_back(cell(row, 4) + " " + cell(row, 5) + " " + cell(row, 6) + " " +
+                            cell(row, 8));
     EXPECT_EQ(alpha, (std::vector<std::string>{"cmdOk_Click sub forms\\frmMain.frm 19",
                                                "Value property_get classes\\cls,Comma.cls 10",
                                                "Value property_let classes\\cls,Comma.cls 14",
