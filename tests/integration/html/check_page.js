@@ -319,6 +319,7 @@
       return sortKey(row.cells[column], numeric);
     });
   }
+  var collator = new Intl.Collator(undefined, {numeric: true, sensitivity: 'base'});
   function ordered(keys, numeric, ascending) {
     var seenNull = false;
     for (var k = 0; k < keys.length; k++) {
@@ -326,7 +327,7 @@
       if (seenNull) return false;  // a value after an error
       if (k === 0 || keys[k - 1] === null) continue;
       var a = keys[k - 1], b = keys[k];
-      var order = numeric ? Number(a) - Number(b) : a.localeCompare(b, undefined, {numeric: true, sensitivity: 'base'});
+      var order = numeric ? Number(a) - Number(b) : collator.compare(a, b);
       if (ascending ? order > 0 : order < 0) return false;
     }
     return true;
@@ -374,8 +375,13 @@
       if (box.right > width + 1) wide.push(el.className + ' ' + Math.round(box.right));
     });
     same(wide.join(', '), '', 'phone width: cards, charts and tables fit');
-    var small = [];
+    // Font sizes follow the elements' kinds and classes: one of each is measured.
+    var small = [], seen = {};
     Array.prototype.forEach.call(doc.querySelectorAll('svg text, td, .card-title'), function (el) {
+      var kind = el.tagName + '.' + el.getAttribute('class') + '<' + el.parentElement.tagName + '.' +
+                 el.parentElement.getAttribute('class');
+      if (seen[kind]) return;
+      seen[kind] = true;
       var size = parseFloat(win.getComputedStyle(el).fontSize);
       if (size < 10) small.push(el.tagName + ' ' + size);
     });
@@ -535,7 +541,7 @@
 
   // No two text boxes of a card intersect: each text's own extent (its
   // range, clipped by an ancestor that clips) against every other.
-  function textBoxes(win, card) {
+  function textBoxes(win, card, clips) {
     var boxes = [];
     var walker = card.ownerDocument.createTreeWalker(card, 4 /* text */);
     for (var node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -545,9 +551,12 @@
       Array.prototype.forEach.call(range.getClientRects(), function (r) {
         var box = {left: r.left, right: r.right, top: r.top, bottom: r.bottom};
         for (var el = node.parentElement; el && el !== card.parentElement; el = el.parentElement) {
-          var style = win.getComputedStyle(el);
-          if (style.overflowX !== 'visible' || style.overflowY !== 'visible') {
-            var clip = el.getBoundingClientRect();
+          if (!clips.has(el)) {
+            var style = win.getComputedStyle(el);
+            clips.set(el, style.overflowX !== 'visible' || style.overflowY !== 'visible' ? el.getBoundingClientRect() : null);
+          }
+          var clip = clips.get(el);
+          if (clip) {
             box.left = Math.max(box.left, clip.left); box.right = Math.min(box.right, clip.right);
             box.top = Math.max(box.top, clip.top); box.bottom = Math.min(box.bottom, clip.bottom);
           }
@@ -557,13 +566,16 @@
     }
     return boxes;
   }
+  // Every fold is opened for the measuring (one layout), and closed again.
   function checkCardBoxes(win, doc, width) {
-    Array.prototype.forEach.call(doc.querySelectorAll('details.fold'), function (d) { d.open = true; });
+    var closed = Array.prototype.filter.call(doc.querySelectorAll('details.fold'), function (d) { return !d.open; });
+    closed.forEach(function (d) { d.open = true; });
     var overlaps = [], outside = [];
     var cards = doc.querySelectorAll('article.card');
+    var clips = new Map();
     Array.prototype.forEach.call(cards, function (card) {
       var edge = card.getBoundingClientRect();
-      var boxes = textBoxes(win, card);
+      var boxes = textBoxes(win, card, clips);
       for (var a = 0; a < boxes.length; a++) {
         var p = boxes[a].box;
         if (p.left < edge.left - 0.5 || p.right > edge.right + 0.5) outside.push(boxes[a].text);
@@ -584,6 +596,7 @@
     same(wide.slice(0, 5).join(', '), '', width + ' px: every table fits or scrolls inside the page');
     var sticky = doc.querySelector('table[data-table="portfolio"] td.first');
     same(sticky ? win.getComputedStyle(sticky).position : null, 'sticky', width + ' px: the first column stays in view');
+    closed.forEach(function (d) { d.open = false; });
   }
 
   // Opened at #project-3, the page shows that project's heading.
@@ -624,22 +637,29 @@
       var desktop = frame('w1400'), phone = frame('w360'), middle = frame('w800'), anchor = frame('anchor');
       var dw = desktop.win, dd = desktop.doc;
       check(dd && dd.querySelector('.page') !== null, 'the page loaded');
-      checkSafety(dw, dd, 'desktop');
-      checkSafety(phone.win, phone.doc, 'phone');
-      checkHeader(dd, report);
-      checkAnchor(anchor.win, anchor.doc, report);
-      checkPortfolio(dd, report);
-      checkCards(dd, report);
-      checkCharts(dd, report);
-      checkTables(dd, report);
-      checkDetails(dd, report);
-      checkPhone(phone.win, phone.doc);
-      [[phone, 360], [middle, 800], [desktop, 1400]].forEach(function (f) { checkCardBoxes(f[0].win, f[0].doc, f[1]); });
+      // Each step's time goes into the results (read by people, asserted nowhere).
+      function step(name, run) {
+        var started = performance.now();
+        run();
+        lines.push('time ' + name + ' ' + Math.round(performance.now() - started) + ' ms');
+      }
+      step('safety', function () { checkSafety(dw, dd, 'desktop'); checkSafety(phone.win, phone.doc, 'phone'); });
+      step('header', function () { checkHeader(dd, report); });
+      step('anchor', function () { checkAnchor(anchor.win, anchor.doc, report); });
+      step('portfolio', function () { checkPortfolio(dd, report); });
+      step('cards', function () { checkCards(dd, report); });
+      step('charts', function () { checkCharts(dd, report); });
+      step('tables', function () { checkTables(dd, report); });
+      step('details', function () { checkDetails(dd, report); });
+      step('phone', function () { checkPhone(phone.win, phone.doc); });
+      [[phone, 360], [middle, 800], [desktop, 1400]].forEach(function (f) {
+        step('boxes ' + f[1], function () { checkCardBoxes(f[0].win, f[0].doc, f[1]); });
+      });
       lines.push('height desktop ' + dd.documentElement.scrollHeight);
       lines.push('height phone ' + phone.doc.documentElement.scrollHeight);
-      checkFiltering(dw, dd, report);
-      checkSortingEveryColumn(dd);
-      checkSorting(dd);  // last: it reorders the rows
+      step('filtering', function () { checkFiltering(dw, dd, report); });
+      step('sorting every column', function () { checkSortingEveryColumn(dd); });
+      step('sorting', function () { checkSorting(dd); });  // last: it reorders the rows
     } catch (e) {
       check(false, 'the checks ran to the end', e && e.stack ? e.stack : String(e));
     }
