@@ -439,6 +439,7 @@ struct BarChart {
     std::string what = {};            // "members", "projects": for the note on cut rows
     std::vector<Series> legend = {};  // when empty: the series, if more than one
     Layout layout = {};
+    bool side_by_side = false;  // each series in a column of its own
 };
 
 // Rows with a number first, largest sum first; the others keep their order.
@@ -494,42 +495,69 @@ void WriteRowLabel(Page& page, int y, int height, const BarRow& row, const Layou
     page.Raw("<rect class=\"fade\" x=\"86%\" y=\"0\" width=\"14%\" height=\"100%\"/></svg>");
 }
 
-void WriteBarChart(Page& page, const BarChart& chart) {
-    page.Raw("<figure class=\"panel chart\" data-chart=\"").Esc(chart.id).Raw("\">");
-    WriteChartHead(page, chart.title, chart.subtitle,
-                   chart.legend.empty() && chart.series.size() > 1 ? chart.series : chart.legend);
-    if (chart.rows.empty()) {
-        page.Raw("<p class=\"empty\">Nothing to draw.</p></figure>");
-        return;
+// A bar with its number right of it, or an error or absent mark, in the
+// plot (a nested svg) it is drawn in; max is the plot's full width.
+void WriteBarValue(Page& page, const BarRow& row, const BarValue& v, int top, int bar_height,
+                   const char* css, const std::string& series_name, double max) {
+    const int middle = top + bar_height / 2;
+    if (v.state == BarValue::State::kNumber) {
+        // An empty bar is not labelled: its number is in the bar's tooltip.
+        const bool labelled = v.value != 0;
+        const std::string width = Fixed1(100.0 * std::max(0.0, v.value) / max);
+        page.Raw("<rect class=\"bar ")
+            .Raw(css)
+            .Raw("\" x=\"0\" y=\"")
+            .Num(top)
+            .Raw("\" width=\"")
+            .Raw(width)
+            .Raw("%\" height=\"")
+            .Num(bar_height)
+            .Raw("\" rx=\"2\"><title>")
+            .Esc(row.label)
+            .Raw(" — ")
+            .Esc(series_name.empty() ? "" : series_name + ": ")
+            .Esc(v.detail.empty() ? v.shown : v.detail)
+            .Raw("</title></rect>");
+        if (!labelled) return;
+        page.Raw("<text class=\"bar-value\" x=\"")
+            .Raw(width)
+            .Raw("%\" dx=\"6\" y=\"")
+            .Num(middle)
+            .Raw("\">")
+            .Esc(v.shown)
+            .Raw("</text>");
+    } else if (v.state == BarValue::State::kError) {
+        page.Raw("<text class=\"bar-error\" x=\"0\" dx=\"6\" y=\"")
+            .Num(middle)
+            .Raw("\"><title>")
+            .Esc(series_name.empty() ? "" : series_name + ": ")
+            .Esc(v.detail)
+            .Raw("</title>")
+            .Esc(Shortened(v.detail, 44))
+            .Raw("</text>");
+    } else {
+        page.Raw("<text class=\"bar-absent\" x=\"0\" dx=\"6\" y=\"").Num(middle).Raw("\">—</text>");
     }
-    const std::size_t shown_rows = std::min(chart.rows.size(), kMaxChartRows);
-    const int series = static_cast<int>(std::max<std::size_t>(1, chart.series.size()));
-    const int bar_height = series == 1 ? 14 : 11;
-    const int gap = 3;
-    const int row_height = series == 1 ? 26 : series * (bar_height + gap) + 9;
-    const int height = static_cast<int>(shown_rows) * row_height + 4;
+}
 
-    double max = 0;
-    for (std::size_t r = 0; r < shown_rows; ++r) {
-        for (const auto& v : chart.rows[r].values) {
-            if (v.state == BarValue::State::kNumber) max = std::max(max, v.value);
-        }
-    }
-    if (max <= 0) max = 1;
-
-    page.Raw("<svg class=\"bars\" width=\"100%\" height=\"")
-        .Num(height)
-        .Raw("\" role=\"img\" aria-label=\"")
-        .Esc(chart.title)
-        .Raw("\">");
-    const Layout& layout = chart.layout;
-    page.Raw("<svg class=\"plot-grid\" x=\"")
-        .Num(layout.plot_x)
-        .Raw("%\" y=\"0\" width=\"")
-        .Num(layout.plot_width)
+// A plot: a nested svg at x % of the chart, width % wide.
+void OpenPlot(Page& page, const char* css, double x, double width, int y, int height) {
+    page.Raw("<svg class=\"")
+        .Raw(css)
+        .Raw("\" x=\"")
+        .Raw(Fixed1(x))
+        .Raw("%\" y=\"")
+        .Num(y)
+        .Raw("\" width=\"")
+        .Raw(Fixed1(width))
         .Raw("%\" height=\"")
         .Num(height)
         .Raw("\" overflow=\"visible\">");
+}
+
+// The grid of a plot: a line at every quarter, from top down.
+void WriteGrid(Page& page, double x, double width, int top, int height) {
+    OpenPlot(page, "plot-grid", x, width, top, height - top);
     for (int tick = 0; tick <= 4; ++tick) {
         page.Raw("<line class=\"grid")
             .Raw(tick == 0 ? " axis" : "")
@@ -538,26 +566,78 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             .Raw("%\" x2=\"")
             .Num(tick * 25)
             .Raw("%\" y1=\"0\" y2=\"")
-            .Num(height)
+            .Num(height - top)
             .Raw("\"/>");
     }
     page.Raw("</svg>");
+}
+
+// A chart of one bar per row and series. The series' bars of a row stand
+// one under the other on one scale, or with side_by_side each series in a
+// column of its own, headed by its name, on its own scale.
+void WriteBarChart(Page& page, const BarChart& chart) {
+    page.Raw("<figure class=\"panel chart\" data-chart=\"").Esc(chart.id).Raw("\">");
+    const bool beside = chart.side_by_side && chart.series.size() > 1;
+    WriteChartHead(
+        page, chart.title, chart.subtitle,
+        beside ? chart.legend
+               : (chart.legend.empty() && chart.series.size() > 1 ? chart.series : chart.legend));
+    if (chart.rows.empty()) {
+        page.Raw("<p class=\"empty\">Nothing to draw.</p></figure>");
+        return;
+    }
+    const std::size_t shown_rows = std::min(chart.rows.size(), kMaxChartRows);
+    const int series = static_cast<int>(std::max<std::size_t>(1, chart.series.size()));
+    const int stacked = beside ? 1 : series;  // bars one under the other in a row
+    const int bar_height = stacked == 1 ? 14 : 11;
+    const int gap = 3;
+    const int row_height = stacked == 1 ? 26 : stacked * (bar_height + gap) + 9;
+    const int head = beside ? 20 : 0;  // the columns' names
+    const int height = head + static_cast<int>(shown_rows) * row_height + 4;
+
+    // Each column's scale (one column unless side by side).
+    std::vector<double> max(static_cast<std::size_t>(beside ? series : 1), 0);
+    for (std::size_t r = 0; r < shown_rows; ++r) {
+        const auto& values = chart.rows[r].values;
+        for (std::size_t s = 0; s < values.size(); ++s) {
+            double& top = max[beside ? std::min(s, max.size() - 1) : 0];
+            if (values[s].state == BarValue::State::kNumber) top = std::max(top, values[s].value);
+        }
+    }
+    for (double& m : max)
+        if (m <= 0) m = 1;
+
+    page.Raw("<svg class=\"bars\" width=\"100%\" height=\"")
+        .Num(height)
+        .Raw("\" role=\"img\" aria-label=\"")
+        .Esc(chart.title)
+        .Raw("\">");
+    const Layout& layout = chart.layout;
+    // Side by side, each column keeps its right third for the numbers.
+    const double column = beside ? static_cast<double>(layout.plot_width + 15) / series : 0;
+    const auto column_x = [&](int s) { return layout.plot_x + s * column; };
+    const double column_bars = column * 0.62;
+    if (beside) {
+        for (int s = 0; s < series; ++s) {
+            page.Raw("<text class=\"col-head\" x=\"")
+                .Raw(Fixed1(column_x(s)))
+                .Raw("%\" y=\"10\">")
+                .Esc(chart.series[static_cast<std::size_t>(s)].name)
+                .Raw("</text>");
+            WriteGrid(page, column_x(s), column_bars, head, height);
+        }
+    } else {
+        WriteGrid(page, layout.plot_x, layout.plot_width, 0, height);
+    }
 
     for (std::size_t r = 0; r < shown_rows; ++r) {
         const BarRow& row = chart.rows[r];
-        const int y = static_cast<int>(r) * row_height + 2;
+        const int y = head + static_cast<int>(r) * row_height + 2;
         page.Raw("<g class=\"row\" data-key=\"").Esc(row.key).Raw("\">");
         WriteRowLabel(page, y, row_height, row, layout);
-        page.Raw("<svg class=\"plot\" x=\"")
-            .Num(layout.plot_x)
-            .Raw("%\" y=\"")
-            .Num(y)
-            .Raw("\" width=\"")
-            .Num(layout.plot_width)
-            .Raw("%\" height=\"")
-            .Num(row_height)
-            .Raw("\" overflow=\"visible\">");
-        const int first_top = (row_height - series * bar_height - (series - 1) * gap) / 2;
+        OpenPlot(page, "plot", beside ? column_x(0) : layout.plot_x,
+                 beside ? column_bars : layout.plot_width, y, row_height);
+        const int first_top = (row_height - stacked * bar_height - (stacked - 1) * gap) / 2;
         if (row.values.size() > 1 &&
             std::all_of(row.values.begin(), row.values.end(), [&](const BarValue& v) {
                 return v.state == BarValue::State::kError && v.detail == row.values[0].detail;
@@ -571,53 +651,17 @@ void WriteBarChart(Page& page, const BarChart& chart) {
             continue;
         }
         for (int s = 0; s < series && s < static_cast<int>(row.values.size()); ++s) {
-            const BarValue& v = row.values[s];
-            const int top = first_top + s * (bar_height + gap);
-            const int middle = top + bar_height / 2;
+            if (beside && s > 0) {
+                page.Raw("</svg>");
+                OpenPlot(page, "plot", column_x(s), column_bars, y, row_height);
+            }
             const char* css = chart.series.empty() ? "s0" : chart.series[s].css;
             if (series == 1 && !row.css.empty()) css = row.css.c_str();
             const std::string series_name =
                 chart.series.empty() ? std::string() : std::string(chart.series[s].name);
-            if (v.state == BarValue::State::kNumber) {
-                // An empty bar is not labelled: its number is in the bar's tooltip.
-                const bool labelled = v.value != 0;
-                const std::string width = Fixed1(100.0 * std::max(0.0, v.value) / max);
-                page.Raw("<rect class=\"bar ")
-                    .Raw(css)
-                    .Raw("\" x=\"0\" y=\"")
-                    .Num(top)
-                    .Raw("\" width=\"")
-                    .Raw(width)
-                    .Raw("%\" height=\"")
-                    .Num(bar_height)
-                    .Raw("\" rx=\"2\"><title>")
-                    .Esc(row.label)
-                    .Raw(" — ")
-                    .Esc(series_name.empty() ? "" : series_name + ": ")
-                    .Esc(v.detail.empty() ? v.shown : v.detail)
-                    .Raw("</title></rect>");
-                if (!labelled) continue;
-                page.Raw("<text class=\"bar-value\" x=\"")
-                    .Raw(width)
-                    .Raw("%\" dx=\"6\" y=\"")
-                    .Num(middle)
-                    .Raw("\">")
-                    .Esc(v.shown)
-                    .Raw("</text>");
-            } else if (v.state == BarValue::State::kError) {
-                page.Raw("<text class=\"bar-error\" x=\"0\" dx=\"6\" y=\"")
-                    .Num(middle)
-                    .Raw("\"><title>")
-                    .Esc(series_name.empty() ? "" : series_name + ": ")
-                    .Esc(v.detail)
-                    .Raw("</title>")
-                    .Esc(Shortened(v.detail, 44))
-                    .Raw("</text>");
-            } else {
-                page.Raw("<text class=\"bar-absent\" x=\"0\" dx=\"6\" y=\"")
-                    .Num(middle)
-                    .Raw("\">—</text>");
-            }
+            WriteBarValue(page, row, row.values[s],
+                          beside ? first_top : first_top + s * (bar_height + gap), bar_height, css,
+                          series_name, max[beside ? static_cast<std::size_t>(s) : 0]);
         }
         page.Raw("</svg></g>");
     }
@@ -820,7 +864,10 @@ void WriteProjectCharts(Page& page, const ProjectView& project) {
                         .series = {{"Procedures", "s0"}, {"Declarations", "s1"}},
                         .what = "members"};
     const char* structure_css[] = {"s0", "s2", "s1", "s3"};
-    BarChart controls{.id = "controls", .title = "Controls and menus per form", .what = "forms"};
+    BarChart controls{.id = "controls",
+                      .title = "Controls and menus per form",
+                      .what = "forms",
+                      .side_by_side = true};
     for (std::size_t i = 0; i < kStructure.size() && i < std::size(structure_css); ++i)
         controls.series.push_back({kMetricInfo[kStructure[i]].heading, structure_css[i]});
     for (const Member& member : project.members) {
@@ -1201,8 +1248,8 @@ void WriteMostComplex(Page& page, const std::vector<ComplexProcedure>& most,
         WriteCell(page, CountCell(p.parameters), "num");
         WriteCell(page, TextCell(p.name), "");
         WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), "");
-        WriteCell(page, TextCell(entry.member), "");
-        WriteCell(page, TextCell(entry.project), "");
+        WriteCell(page, TextCell(entry.member), "wrap");
+        WriteCell(page, TextCell(entry.project), "wrap");
         WriteCell(page, CountCell(p.first_line), "num");
         page.Raw("</tr>");
     }

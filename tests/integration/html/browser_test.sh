@@ -69,9 +69,7 @@ write_harness() {
 <html><head><meta charset="utf-8"><title>report page checks</title></head>
 <body>
 <pre id="results">the checks did not run</pre>
-<iframe id="w1400" src="page.html" width="1400" height="900"></iframe>
-<iframe id="w800" src="page.html" width="800" height="900"></iframe>
-<iframe id="w360" src="page.html" width="360" height="900"></iframe>
+<iframe id="page" src="page.html" width="1400" height="900"></iframe>
 <iframe id="anchor" src="page.html#project-3" width="1280" height="900"></iframe>
 <script src="expected.js"></script>
 <script src="check_page.js"></script>
@@ -109,9 +107,10 @@ PY
     fi
 }
 
-# run_case NAME [one-page]: with one-page, each project prints on one page.
+# run_case NAME [one-page [no-print]]: with one-page, each project prints on
+# one page; with no-print the page is not printed.
 run_case() {
-    local name=$1 dir="$artifacts/$1" one_page=${2:-}
+    local name=$1 dir="$artifacts/$1" one_page=${2:-} print=${3:-print}
     local started=$SECONDS
     write_harness "$dir"
     chromium --dump-dom "file://$dir/harness.html" >"$dir/dom.html"
@@ -128,21 +127,29 @@ run_case() {
     fi
     grep '^not ok - ' "$dir/results.txt" | sed "s/^/$name: /"
 
-    # Artifacts: the whole page at both widths, and as printed.
+    sed -n 's/^time /time: /p' "$dir/results.txt" | tr '\n' ',' | sed "s/^/$name: /; s/,\$/\n/"
+
+    # Artifacts: the page at both widths (its first 16,000 pixels), and as
+    # printed.
     local desktop_height phone_height
     desktop_height=$(sed -n 's/^height desktop \([0-9]*\)$/\1/p' "$dir/results.txt")
     phone_height=$(sed -n 's/^height phone \([0-9]*\)$/\1/p' "$dir/results.txt")
-    chromium --window-size="1280,${desktop_height:-3000}" \
+    desktop_height=$(( ${desktop_height:-3000} > 16000 ? 16000 : ${desktop_height:-3000} ))
+    phone_height=$(( ${phone_height:-6000} > 16000 ? 16000 : ${phone_height:-6000} ))
+    chromium --window-size="1280,$desktop_height" \
         --screenshot="$artifacts/$name-desktop.png" "file://$dir/page.html" >/dev/null
-    chromium --window-size="390,${phone_height:-6000}" \
+    chromium --window-size="390,$phone_height" \
         --screenshot="$artifacts/$name-phone.png" "file://$dir/page.html" >/dev/null
-    chromium --no-pdf-header-footer --print-to-pdf="$artifacts/$name-print.pdf" \
-        "file://$dir/page.html" >/dev/null
+    local shots=("$name-desktop.png" "$name-phone.png")
+    if [ "$print" = print ]; then
+        chromium --no-pdf-header-footer --print-to-pdf="$artifacts/$name-print.pdf" \
+            "file://$dir/page.html" >/dev/null
+        shots+=("$name-print.pdf")
+    fi
     # Opened at a project's anchor, the screenshot shows that project: more
     # than the few colours of an empty page. Headless Chromium's own
     # --screenshot of a URL with a fragment is blank for any page (it paints
     # nothing scrolled), so the page at its anchor is shot inside a frame.
-    local shots=("$name-desktop.png" "$name-phone.png" "$name-print.pdf")
     if [ "$(grep -c '<section class="project"' "$dir/page.html")" -ge 3 ]; then
         printf '%s\n' '<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{margin:0}' \
             'iframe{border:0;display:block}</style></head><body>' \
@@ -158,7 +165,9 @@ run_case() {
             failed=$((failed + 1))
         fi
     fi
-    check_print "$name" "$dir" "$one_page" || failed=$((failed + 1))
+    if [ "$print" = print ]; then
+        check_print "$name" "$dir" "$one_page" || failed=$((failed + 1))
+    fi
     for shot in "${shots[@]}"; do
         if [ ! -s "$artifacts/$shot" ]; then
             echo "$name: no $shot was made"
@@ -226,8 +235,10 @@ if run_project example "$repository"/examples/*.vbp; then
     run_case example
 fi
 
-# A portfolio of 1,000 generated projects (a fixed seed): the same checks,
-# and a page of less than 10 MB.
+# A portfolio of 1,000 generated projects (a fixed seed), with
+# LARKSPAN_HTML_CORPUS=1: the same checks, and a page of less than 10 MB.
+# Its print (some 1,400 pages, minutes in Chromium) only with
+# LARKSPAN_HTML_CORPUS_PRINT=1 as well.
 if [ -n "${LARKSPAN_HTML_CORPUS:-}" ]; then
 corpus="$artifacts/corpus-src"
 python3 "$repository/bench/gen_corpus.py" --out "$corpus" --projects 1000 --lines 300000 \
@@ -239,7 +250,7 @@ if run_project corpus "$corpus"; then
         echo "corpus: not ok - the page of 1,000 projects is 10 MB or more"
         total_failed=$((total_failed + 1))
     fi
-    run_case corpus one-page
+    run_case corpus one-page "$([ -n "${LARKSPAN_HTML_CORPUS_PRINT:-}" ] && echo print || echo no-print)"
 fi
 rm -rf "$corpus"
 fi

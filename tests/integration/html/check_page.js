@@ -1,7 +1,7 @@
 // Checks a report page against the JSON report of the same projects.
 // Loaded by the harness page that browser_test.sh writes: the page under
-// test is in two iframes (desktop and phone width), the JSON is
-// window.EXPECTED. Results go into <pre id="results"> as "ok - ..." and
+// test is in two iframes (one made 360, 800 and 1400 px wide in turn, one
+// opened at #project-3), the JSON is window.EXPECTED. Results go into <pre id="results"> as "ok - ..." and
 // "not ok - ..." lines, which the script reads from Chromium's --dump-dom.
 (function () {
   'use strict';
@@ -196,6 +196,16 @@
         });
         same(formChart ? formChart.querySelectorAll('rect.bar').length : -1, want,
              where + ' controls and menus chart: a bar per number');
+        // Side by side: a form's menus bar right of its controls bar, at its height.
+        var stacked = [];
+        Array.prototype.forEach.call(formChart ? formChart.querySelectorAll('g.row') : [], function (row) {
+          var bars = row.querySelectorAll('rect.bar');
+          if (bars.length !== 2) return;
+          var a = bars[0].getBoundingClientRect(), b = bars[1].getBoundingClientRect();
+          if (b.left < a.right + 20 || Math.abs(a.top + a.height / 2 - (b.top + b.height / 2)) > 0.5)
+            stacked.push(row.getAttribute('data-key'));
+        });
+        same(stacked.join(' '), '', where + ' controls and menus chart: the two bars of a form side by side');
       } else {
         same(formChart, null, where + ' no form chart without forms');
       }
@@ -369,8 +379,11 @@
     var width = win.innerWidth;
     check(doc.documentElement.scrollWidth <= width + 1, 'phone width: nothing wider than the screen',
           doc.documentElement.scrollWidth + ' > ' + width);
+    // What is shown: the folded sections' insides are measured with the
+    // folds open (checkCardBoxes).
     var wide = [];
     Array.prototype.forEach.call(doc.querySelectorAll('article.card, figure.chart, .table-wrap'), function (el) {
+      if (el.closest('details:not([open])')) return;
       var box = el.getBoundingClientRect();
       if (box.right > width + 1) wide.push(el.className + ' ' + Math.round(box.right));
     });
@@ -378,6 +391,7 @@
     // Font sizes follow the elements' kinds and classes: one of each is measured.
     var small = [], seen = {};
     Array.prototype.forEach.call(doc.querySelectorAll('svg text, td, .card-title'), function (el) {
+      if (el.closest('details:not([open])')) return;
       var kind = el.tagName + '.' + el.getAttribute('class') + '<' + el.parentElement.tagName + '.' +
                  el.parentElement.getAttribute('class');
       if (seen[kind]) return;
@@ -566,36 +580,44 @@
     }
     return boxes;
   }
-  // Every fold is opened for the measuring (one layout), and closed again.
-  function checkCardBoxes(win, doc, width) {
+  // The page's frame at each width: every fold opened for the measuring, and
+  // closed again after.
+  function checkCardBoxes(frameElement, widths) {
+    var win = frameElement.contentWindow, doc = frameElement.contentDocument;
     var closed = Array.prototype.filter.call(doc.querySelectorAll('details.fold'), function (d) { return !d.open; });
     closed.forEach(function (d) { d.open = true; });
-    var overlaps = [], outside = [];
-    var cards = doc.querySelectorAll('article.card');
-    var clips = new Map();
-    Array.prototype.forEach.call(cards, function (card) {
-      var edge = card.getBoundingClientRect();
-      var boxes = textBoxes(win, card, clips);
-      for (var a = 0; a < boxes.length; a++) {
-        var p = boxes[a].box;
-        if (p.left < edge.left - 0.5 || p.right > edge.right + 0.5) outside.push(boxes[a].text);
-        for (var b = a + 1; b < boxes.length; b++) {
-          var q = boxes[b].box;
-          if (p.left < q.right - 0.5 && q.left < p.right - 0.5 && p.top < q.bottom - 0.5 && q.top < p.bottom - 0.5)
-            overlaps.push(boxes[a].text + ' / ' + boxes[b].text);
+    widths.forEach(function (width) {
+      frameElement.width = width;
+      var overlaps = [], outside = [], wideCards = [];
+      var cards = doc.querySelectorAll('article.card');
+      var clips = new Map();
+      Array.prototype.forEach.call(cards, function (card) {
+        var edge = card.getBoundingClientRect();
+        if (edge.right > win.innerWidth + 1) wideCards.push(card.getAttribute('data-project'));
+        var boxes = textBoxes(win, card, clips);
+        for (var a = 0; a < boxes.length; a++) {
+          var p = boxes[a].box;
+          if (p.left < edge.left - 0.5 || p.right > edge.right + 0.5) outside.push(boxes[a].text);
+          for (var b = a + 1; b < boxes.length; b++) {
+            var q = boxes[b].box;
+            if (p.left < q.right - 0.5 && q.left < p.right - 0.5 && p.top < q.bottom - 0.5 && q.top < p.bottom - 0.5)
+              overlaps.push(boxes[a].text + ' / ' + boxes[b].text);
+          }
         }
-      }
+      });
+      same(win.innerWidth, width, width + ' px: the frame is that wide');
+      check(cards.length > 0, width + ' px: cards measured');
+      same(overlaps.slice(0, 5).join('; '), '', width + ' px: no two texts of a card overlap');
+      same(outside.slice(0, 5).join('; '), '', width + ' px: every text of a card stays inside it');
+      same(wideCards.slice(0, 5).join(', '), '', width + ' px: every card fits in the page');
+      var wide = [];
+      Array.prototype.forEach.call(doc.querySelectorAll('.table-wrap'), function (w) {
+        if (w.getBoundingClientRect().right > win.innerWidth + 1) wide.push(w.firstChild.getAttribute('data-table') || 'table');
+      });
+      same(wide.slice(0, 5).join(', '), '', width + ' px: every table fits or scrolls inside the page');
+      var sticky = doc.querySelector('table[data-table="portfolio"] td.first');
+      same(sticky ? win.getComputedStyle(sticky).position : null, 'sticky', width + ' px: the first column stays in view');
     });
-    check(cards.length > 0, width + ' px: cards measured');
-    same(overlaps.slice(0, 5).join('; '), '', width + ' px: no two texts of a card overlap');
-    same(outside.slice(0, 5).join('; '), '', width + ' px: every text of a card stays inside it');
-    var wide = [];
-    Array.prototype.forEach.call(doc.querySelectorAll('.table-wrap'), function (w) {
-      if (w.getBoundingClientRect().right > win.innerWidth + 1) wide.push(w.firstChild.getAttribute('data-table') || 'table');
-    });
-    same(wide.slice(0, 5).join(', '), '', width + ' px: every table fits or scrolls inside the page');
-    var sticky = doc.querySelector('table[data-table="portfolio"] td.first');
-    same(sticky ? win.getComputedStyle(sticky).position : null, 'sticky', width + ' px: the first column stays in view');
     closed.forEach(function (d) { d.open = false; });
   }
 
@@ -633,9 +655,11 @@
     var out = document.getElementById('results');
     try {
       var report = window.EXPECTED;
-      function frame(id) { var f = document.getElementById(id); return {win: f.contentWindow, doc: f.contentDocument}; }
-      var desktop = frame('w1400'), phone = frame('w360'), middle = frame('w800'), anchor = frame('anchor');
-      var dw = desktop.win, dd = desktop.doc;
+      // One frame of the page, made 360, 800 and 1400 px wide in turn, and
+      // one opened at #project-3.
+      var pageFrame = document.getElementById('page');
+      var anchorFrame = document.getElementById('anchor');
+      var dw = pageFrame.contentWindow, dd = pageFrame.contentDocument;
       check(dd && dd.querySelector('.page') !== null, 'the page loaded');
       // Each step's time goes into the results (read by people, asserted nowhere).
       function step(name, run) {
@@ -643,20 +667,19 @@
         run();
         lines.push('time ' + name + ' ' + Math.round(performance.now() - started) + ' ms');
       }
-      step('safety', function () { checkSafety(dw, dd, 'desktop'); checkSafety(phone.win, phone.doc, 'phone'); });
+      step('safety', function () { checkSafety(dw, dd, 'page'); });
       step('header', function () { checkHeader(dd, report); });
-      step('anchor', function () { checkAnchor(anchor.win, anchor.doc, report); });
+      step('anchor', function () { checkAnchor(anchorFrame.contentWindow, anchorFrame.contentDocument, report); });
       step('portfolio', function () { checkPortfolio(dd, report); });
       step('cards', function () { checkCards(dd, report); });
       step('charts', function () { checkCharts(dd, report); });
       step('tables', function () { checkTables(dd, report); });
       step('details', function () { checkDetails(dd, report); });
-      step('phone', function () { checkPhone(phone.win, phone.doc); });
-      [[phone, 360], [middle, 800], [desktop, 1400]].forEach(function (f) {
-        step('boxes ' + f[1], function () { checkCardBoxes(f[0].win, f[0].doc, f[1]); });
-      });
+      pageFrame.width = 360;
+      step('phone', function () { checkPhone(dw, dd); });
+      lines.push('height phone ' + dd.documentElement.scrollHeight);
+      step('boxes', function () { checkCardBoxes(pageFrame, [360, 800, 1400]); });
       lines.push('height desktop ' + dd.documentElement.scrollHeight);
-      lines.push('height phone ' + phone.doc.documentElement.scrollHeight);
       step('filtering', function () { checkFiltering(dw, dd, report); });
       step('sorting every column', function () { checkSortingEveryColumn(dd); });
       step('sorting', function () { checkSorting(dd); });  // last: it reorders the rows

@@ -283,6 +283,12 @@ TEST(HtmlPage, FormChartDrawsControlsAndMenusWithErrorsInPlace) {
     const std::string chart = Chart(Page({kHostile}), 1, "controls");
     EXPECT_EQ(Count(chart, "<rect class=\"bar s0\""), 2u);  // controls of E1 and E3
     EXPECT_EQ(Count(chart, "<rect class=\"bar s2\""), 2u);  // menus of E1 and E3
+    // Side by side: a column of its own for each, headed by its name.
+    const std::string e1 = Between(chart, "data-key=\"forms:E1\">", "</g>");
+    EXPECT_EQ(Count(e1, "<svg class=\"plot\""), 2u) << e1;
+    EXPECT_NE(Between(e1, "<svg class=\"plot\" x=\"", "\""),
+              Between(e1, "<svg class=\"plot\" x=\"", "\"", e1.rfind("<svg class=\"plot\"")));
+    EXPECT_NE(chart.find("<text class=\"col-head\""), std::string::npos);
     // The missing form: both series failed alike, said once.
     const std::string gone = Between(chart, "data-key=\"forms:E2\">", "</g>");
     EXPECT_EQ(Count(gone, "class=\"bar-error\""), 1u);
