@@ -10,7 +10,8 @@
 # The cases: the shared fixture projects with one that does not exist (a
 # portfolio of several projects), hostile_project/ (markup, script URLs,
 # 8-bit and control characters in its settings, lists and names; a missing
-# member and a failing metric) and the example project. Exits 77 (skipped)
+# member and a failing metric), the example project and 1,000 generated
+# projects (a fixed seed). Exits 77 (skipped)
 # when Chromium is not installed; set LARKSPAN_CHROMIUM to use another
 # binary.
 set -u
@@ -235,11 +236,9 @@ if run_project example "$repository"/examples/*.vbp; then
     run_case example
 fi
 
-# A portfolio of 1,000 generated projects (a fixed seed), with
-# LARKSPAN_HTML_CORPUS=1: the same checks, and a page of less than 10 MB.
-# Its print (some 1,400 pages, minutes in Chromium) only with
-# LARKSPAN_HTML_CORPUS_PRINT=1 as well.
-if [ -n "${LARKSPAN_HTML_CORPUS:-}" ]; then
+# A portfolio of 1,000 generated projects (a fixed seed): the same checks,
+# and a page of less than 10 MB. Its print (some 1,400 pages, minutes in
+# Chromium) only with LARKSPAN_HTML_CORPUS_PRINT=1.
 corpus="$artifacts/corpus-src"
 python3 "$repository/bench/gen_corpus.py" --out "$corpus" --projects 1000 --lines 300000 \
     --seed 17 >/dev/null
@@ -253,7 +252,6 @@ if run_project corpus "$corpus"; then
     run_case corpus one-page "$([ -n "${LARKSPAN_HTML_CORPUS_PRINT:-}" ] && echo print || echo no-print)"
 fi
 rm -rf "$corpus"
-fi
 
 echo "artifacts in $artifacts"
 echo "browser: $total_passed passed, $total_failed failed"

@@ -40,7 +40,17 @@
   // A page cannot carry control characters other than tab and line ends:
   // each shows as U+FFFD, so something is seen where the report has one.
   function pageText(text) { return text.replace(/[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/g, '\ufffd'); }
-  function percent(part, whole) { return whole > 0 ? (100 * part / whole).toFixed(1) + '%' : '—'; }
+  // One decimal as the report writes it (C's printf): an exact half goes to
+  // the even digit (6.25 is 6.2), where toFixed would round it up.
+  function percent(part, whole) {
+    if (!(whole > 0)) return '—';
+    var value = 100 * part / whole, twentieths = value * 20;
+    if (twentieths === Math.round(twentieths) && twentieths % 2 === 1) {
+      var tenths = Math.floor(value * 10);
+      return ((tenths % 2 === 0 ? tenths : tenths + 1) / 10).toFixed(1) + '%';
+    }
+    return value.toFixed(1) + '%';
+  }
   function baseName(path) { return String(path || '').split(/[\\/]/).pop(); }
   function titleOf(project, index) {
     var s = project.settings || {};
@@ -678,11 +688,13 @@
       pageFrame.width = 360;
       step('phone', function () { checkPhone(dw, dd); });
       lines.push('height phone ' + dd.documentElement.scrollHeight);
-      step('boxes', function () { checkCardBoxes(pageFrame, [360, 800, 1400]); });
+      pageFrame.width = 1400;
       lines.push('height desktop ' + dd.documentElement.scrollHeight);
       step('filtering', function () { checkFiltering(dw, dd, report); });
       step('sorting every column', function () { checkSortingEveryColumn(dd); });
-      step('sorting', function () { checkSorting(dd); });  // last: it reorders the rows
+      step('sorting', function () { checkSorting(dd); });  // it reorders the rows
+      // Last: once every fold has been open, the page's frame is slow to change.
+      step('boxes', function () { checkCardBoxes(pageFrame, [360, 800, 1400]); });
     } catch (e) {
       check(false, 'the checks ran to the end', e && e.stack ? e.stack : String(e));
     }
