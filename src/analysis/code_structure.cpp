@@ -55,29 +55,24 @@ void CodeStructureRule::FeedCode(std::string_view piece, bool line_starts, bool 
     if (line_starts) {
         first_physical_ = !joiner_.Pending();
         if (first_physical_) {
-            kind_ = LineKindReader{};
             statements_.StartLine();
             procedures_.StartLine(physical_lines_);
         }
         joiner_.StartLine(out);
     }
-    if (first_physical_ && !kind_.Known()) {
-        kind_.Feed(piece);
-        if (kind_.FirstNonBlank() >= 0) statements_.SetFirstNonBlank(kind_.FirstNonBlank());
-        if (kind_.Known() && kind_.Kind() != LogicalLineKind::kCode) statements_.Drop();
-    }
     joiner_.Feed(piece, out);
     if (!line_ends) return;
-    if (first_physical_ && !kind_.Known()) {
-        kind_.EndLine();
-        if (kind_.Kind() != LogicalLineKind::kCode) statements_.Drop();
+    if (!joiner_.EndLine()) {
+        EndLogicalLine();
+    } else if (first_physical_ && joiner_.OnlyContinuation()) {
+        // Its kind is judged on the "_": code.
+        statements_.ForceCode(!joiner_.SpaceDue());
     }
-    if (!joiner_.EndLine()) EndLogicalLine();
 }
 
 void CodeStructureRule::EndLogicalLine() {
     statements_.EndLine(procedures_);
-    const LogicalLineKind kind = kind_.Kind();
+    const LogicalLineKind kind = statements_.Kind();
     switch (kind) {
         case LogicalLineKind::kCode:
             ++code_lines_;
@@ -106,8 +101,9 @@ CodeStructure CodeStructureRule::TakeAtEnd() {
     structure.code_lines = code_lines_;
     structure.comment_lines = comment_lines_;
     structure.blank_lines = blank_lines_;
-    structure.procedures = procedures_.Procedures();
-    structure.control_types = controls_.Types();
+    // This is the copy Finish made: its lists are moved out.
+    structure.procedures = procedures_.TakeProcedures();
+    structure.control_types = controls_.TakeTypes();
     return structure;
 }
 

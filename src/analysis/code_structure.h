@@ -71,7 +71,6 @@ class CodeStructureRule {
 
     CodeRegion region_;
     ControlInventory controls_;
-    LineKindReader kind_;
     LogicalLineJoiner joiner_;
     ProcedureTracker procedures_;
     StatementReader<ProcedureTracker> statements_;

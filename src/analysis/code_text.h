@@ -10,9 +10,13 @@
 //   WordEnd("cmdOK_Click()", 0)          -> 11
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "analysis/text_ops.h"
 
 namespace larkspan::analysis {
 
@@ -39,10 +43,21 @@ constexpr bool IsWordByte(char c) {
 }
 
 // The index of the first character of text at or after at that is not a
-// blank (text.size() when there is none).
-constexpr std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    return at;
+// blank (text.size() when there is none): spaces eight at a time, as most
+// lines are indented with them.
+inline std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        // Bytes past the end are zeros, which are not spaces.
+        const std::uint64_t other = detail::LoadUpToEight(text, at) ^ detail::EightOf(' ');
+        if (other == 0) {
+            at += 8;
+            continue;
+        }
+        at += detail::LowestNonZeroByte(other);
+        if (at >= text.size() || text[at] != '\t') return std::min(at, text.size());
+        ++at;
+    }
+    return text.size();
 }
 
 // The index just past the word starting at at (at itself when no word
@@ -60,16 +75,9 @@ constexpr std::size_t BlankTrimmedSize(std::string_view text) {
 }
 
 // Blanks removed at both ends.
-constexpr std::string_view TrimBlanks(std::string_view text) {
+inline std::string_view TrimBlanks(std::string_view text) {
     const std::size_t begin = SkipBlanks(text, 0);
     return text.substr(begin, BlankTrimmedSize(text) - begin);
-}
-
-// The word that starts at the first non-blank character (empty when that
-// character starts no word, or there is none).
-constexpr std::string_view FirstWord(std::string_view text) {
-    const std::size_t begin = SkipBlanks(text, 0);
-    return text.substr(begin, WordEnd(text, begin) - begin);
 }
 
 }  // namespace larkspan::analysis

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace larkspan::analysis {
@@ -27,7 +28,8 @@ class ControlInventory {
     // another block: code_region.h).
     void AddControl(std::string_view type_bytes);
 
-    const std::vector<ControlTypeFacts>& Types() const { return types_; }
+    // The types found (once, at the end).
+    std::vector<ControlTypeFacts> TakeTypes() { return std::move(types_); }
 
   private:
     // Each type's bytes as written, kept so that a type seen before is found

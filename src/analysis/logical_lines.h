@@ -13,9 +13,9 @@
 //   comment    first non-blank "'", or first word "Rem"   ' note   Rem note
 //   code       anything else                      x = 1 ' a trailing comment
 //
-// Both read a physical line in pieces of any size and keep only a few
-// bytes across them, so neither a long line nor a long run of continued
-// lines is ever held.
+// The joiner reads a physical line in pieces of any size and keeps only a
+// few bytes across them, so neither a long line nor a long run of continued
+// lines is ever held; the statement reader (statements.h) tells the kind.
 #pragma once
 
 #include <array>
@@ -27,35 +27,6 @@
 namespace larkspan::analysis {
 
 enum class LogicalLineKind : std::uint8_t { kBlank, kAttribute, kComment, kCode };
-
-// The kind of a logical line, from the bytes of its first physical line.
-class LineKindReader {
-  public:
-    // The next bytes of the line; true once the kind is known.
-    bool Feed(std::string_view bytes);
-    // The line has ended: the kind is known.
-    void EndLine();
-
-    bool Known() const { return known_; }
-    LogicalLineKind Kind() const { return kind_; }
-    // Where the line's first non-blank byte is (-1 until one is seen).
-    std::int64_t FirstNonBlank() const { return first_non_blank_; }
-
-  private:
-    void Decide(LogicalLineKind kind) {
-        kind_ = kind;
-        known_ = true;
-    }
-    void DecideOnWord();
-
-    static constexpr std::size_t kLongestKey = 9;  // ATTRIBUTE
-    std::int64_t offset_ = 0;                      // bytes seen
-    std::int64_t first_non_blank_ = -1;
-    std::array<char, kLongestKey> word_{};  // the first word's first bytes
-    std::size_t word_size_ = 0;
-    bool known_ = false;
-    LogicalLineKind kind_ = LogicalLineKind::kBlank;
-};
 
 // Joins physical lines into the text of a logical line, handing it on as
 // it comes (Out: Feed(std::string_view), Blanks(std::int64_t count)). Only
@@ -77,6 +48,10 @@ class LogicalLineJoiner {
 
     // A continued line waits for the next.
     bool Pending() const { return pending_; }
+    // The continued line was only blanks and its "_" ...
+    bool OnlyContinuation() const { return only_continuation_; }
+    // ... and the "_" was its first byte (a space of its own comes next).
+    bool SpaceDue() const { return space_due_; }
 
   private:
     // What came before the next byte on the physical line.
@@ -90,6 +65,8 @@ class LogicalLineJoiner {
     bool underscore_at_start_ = false;  // ... and it is the line's first byte
     std::int64_t blanks_after_ = 0;     // the blanks held after it
     std::int64_t ending_blanks_ = 0;    // those of the last continued line
+    bool non_blank_ = false;            // a non-blank byte was handed on from the line
+    bool only_continuation_ = false;    // the last continued line was blanks and "_"
     bool pending_ = false;              // the last physical line continued
     bool space_due_ = false;            // ... from a line that was only "_"
 };
@@ -101,6 +78,7 @@ void LogicalLineJoiner::StartLine(Out& out) {
     if (space_due_) out.Blanks(1);
     space_due_ = false;
     pending_ = false;
+    non_blank_ = false;
     before_ = Before::kLineStart;
 }
 
@@ -109,6 +87,7 @@ void LogicalLineJoiner::Release(Out& out) {
     if (!underscore_) return;
     out.Feed("_");
     out.Blanks(blanks_after_);
+    non_blank_ = true;
     before_ = blanks_after_ > 0 ? Before::kBlank : Before::kOther;
     underscore_ = false;
     blanks_after_ = 0;
@@ -132,10 +111,13 @@ void LogicalLineJoiner::Feed(std::string_view piece, Out& out) {
                               (kept >= 2 ? IsBlank(piece[kept - 2]) : before_ != Before::kOther);
     if (!may_continue) {
         out.Feed(piece);
+        non_blank_ = true;
         before_ = IsBlank(piece.back()) ? Before::kBlank : Before::kOther;
         return;
     }
-    out.Feed(piece.substr(0, kept - 1));
+    const std::string_view before = piece.substr(0, kept - 1);
+    out.Feed(before);
+    if (BlankTrimmedSize(before) > 0) non_blank_ = true;
     underscore_at_start_ = kept == 1 && before_ == Before::kLineStart;
     underscore_ = true;
     blanks_after_ = static_cast<std::int64_t>(piece.size() - kept);

@@ -29,26 +29,6 @@ constexpr bool MayOpen(CodeWord first) {
     }
 }
 
-constexpr bool IsProcedureWord(CodeWord word) {
-    return word == CodeWord::kSub || word == CodeWord::kFunction || word == CodeWord::kProperty;
-}
-
-void CountLine(ProcedureFacts& procedure, LogicalLineKind kind) {
-    switch (kind) {
-        case LogicalLineKind::kCode:
-            ++procedure.code_lines;
-            break;
-        case LogicalLineKind::kComment:
-            ++procedure.comment_lines;
-            break;
-        case LogicalLineKind::kBlank:
-            ++procedure.blank_lines;
-            break;
-        case LogicalLineKind::kAttribute:
-            break;
-    }
-}
-
 }  // namespace
 
 bool ParameterCounter::Add(char c) {
@@ -111,12 +91,8 @@ void ProcedureTracker::Close() {
     if (line_has_if_) closed_block_ways_.push_back({done_.size() - 1, block_counters_});
 }
 
-void ProcedureTracker::StartLine(std::int64_t first) {
-    line_first_ = first;
-    closed_before_line_ = done_.size();
-}
-
-void ProcedureTracker::EndLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then) {
+void ProcedureTracker::EndEventfulLine(LogicalLineKind kind, std::int64_t last,
+                                       bool last_word_is_then) {
     if (line_has_if_ && last_word_is_then) {
         for (const ClosedBlockWay& way : closed_block_ways_) {
             done_[way.index].complexity = way.counters.complexity;
@@ -239,36 +215,6 @@ Want ProcedureTracker::StepOpening(CodeWord word, std::string_view text) {
             return kCharacters;
     }
     role_ = Role::kNone;  // not an opening statement after all
-    return kNothing;
-}
-
-Want ProcedureTracker::Word(CodeWord word, std::string_view text) {
-    ++words_;
-    switch (role_) {
-        case Role::kOpening:
-            return StepOpening(word, text);
-        case Role::kIf:
-            if (word == CodeWord::kIf) ++ifs_;
-            return kWords;
-        case Role::kCase:
-        case Role::kSelect:
-            second_ = word;
-            return kNothing;
-        case Role::kEnd:
-            if (words_ > 1) return kNothing;  // a third word: "End Sub x" closes nothing
-            second_ = word;
-            return IsProcedureWord(word) ? kWords : kNothing;
-        case Role::kNext:
-            return kWords;
-        case Role::kNone:
-            break;
-    }
-    return kNothing;
-}
-
-Want ProcedureTracker::Character(char c) {
-    if (role_ == Role::kOpening && step_ == OpenStep::kParameters && parameters_.Add(c))
-        return kCharacters;
     return kNothing;
 }
 

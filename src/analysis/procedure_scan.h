@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/logical_lines.h"
@@ -40,6 +41,11 @@
 #include "larkspan/member_structure.h"
 
 namespace larkspan::analysis {
+
+// The second word of End that closes a procedure.
+constexpr bool IsProcedureWord(CodeWord word) {
+    return word == CodeWord::kSub || word == CodeWord::kFunction || word == CodeWord::kProperty;
+}
 
 // A procedure as found; counts are kept wide and narrowed to 32 bits when
 // reported (error 6 past 2^31 - 1).
@@ -68,6 +74,9 @@ class ParameterCounter {
   public:
     // The next byte; false once the count is known.
     bool Add(char c);
+    // The bytes it needs next: all, or (once something lies between the
+    // parentheses) only the brackets and commas.
+    Want Needs() const { return step_ == Step::kInside && !empty_ ? kBrackets : kCharacters; }
     std::int64_t Count() const { return empty_ ? 0 : 1 + commas_; }
 
   private:
@@ -85,15 +94,24 @@ class ProcedureTracker {
     explicit ProcedureTracker(bool source_is_utf8) : source_is_utf8_(source_is_utf8) {}
 
     // A logical line of the code region begins at physical line first.
-    void StartLine(std::int64_t first);
+    void StartLine(std::int64_t first) {
+        line_first_ = first;
+        closed_before_line_ = done_.size();
+    }
     // It has ended at physical line last; its kind is known by now.
     // last_word_is_then: the reader's answer (StatementReader::LastWordIsThen).
-    void EndLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then);
+    void EndLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then) {
+        if (line_has_if_ || closed_before_line_ != done_.size())
+            EndEventfulLine(kind, last, last_word_is_then);
+        else if (open_)
+            CountLine(*open_, kind);
+    }
 
     // The end of the file, whose last physical line is last_line.
     void Finish(std::int64_t last_line);
 
-    const std::vector<ProcedureFacts>& Procedures() const { return done_; }
+    // The procedures found (once, at the end).
+    std::vector<ProcedureFacts> TakeProcedures() { return std::move(done_); }
 
     // The statement reader's listener.
     Want Begin(CodeWord first, std::string_view text);
@@ -120,6 +138,23 @@ class ProcedureTracker {
     // How far an opening statement has come.
     enum class OpenStep : std::uint8_t { kStatic, kKind, kPropertyKind, kName, kParameters };
 
+    // The end of a line with an If or a procedure closed on it.
+    void EndEventfulLine(LogicalLineKind kind, std::int64_t last, bool last_word_is_then);
+    static void CountLine(ProcedureFacts& procedure, LogicalLineKind kind) {
+        switch (kind) {
+            case LogicalLineKind::kCode:
+                ++procedure.code_lines;
+                break;
+            case LogicalLineKind::kComment:
+                ++procedure.comment_lines;
+                break;
+            case LogicalLineKind::kBlank:
+                ++procedure.blank_lines;
+                break;
+            case LogicalLineKind::kAttribute:
+                break;
+        }
+    }
     Want StepOpening(CodeWord word, std::string_view text);
     void AddComplexity(std::int64_t single_way, std::int64_t block_way);
     void OpenLevel();
@@ -146,5 +181,37 @@ class ProcedureTracker {
 
     std::vector<ProcedureFacts> done_;
 };
+
+// Told of each word and byte the tracker asked for: inline, as they come
+// often.
+inline Want ProcedureTracker::Word(CodeWord word, std::string_view text) {
+    ++words_;
+    switch (role_) {
+        case Role::kOpening:
+            return StepOpening(word, text);
+        case Role::kIf:
+            if (word == CodeWord::kIf) ++ifs_;
+            return kWords;
+        case Role::kCase:
+        case Role::kSelect:
+            second_ = word;
+            return kNothing;
+        case Role::kEnd:
+            if (words_ > 1) return kNothing;  // a third word: "End Sub x" closes nothing
+            second_ = word;
+            return IsProcedureWord(word) ? kWords : kNothing;
+        case Role::kNext:
+            return kWords;
+        case Role::kNone:
+            break;
+    }
+    return kNothing;
+}
+
+inline Want ProcedureTracker::Character(char c) {
+    if (role_ == Role::kOpening && step_ == OpenStep::kParameters && parameters_.Add(c))
+        return parameters_.Needs();
+    return kNothing;
+}
 
 }  // namespace larkspan::analysis

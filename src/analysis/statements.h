@@ -20,6 +20,7 @@
 // bytes only, or all of it when the listener asks for its text).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -27,6 +28,8 @@
 #include <utility>
 
 #include "analysis/code_text.h"
+#include "analysis/line.h"
+#include "analysis/logical_lines.h"
 #include "analysis/text_ops.h"
 
 namespace larkspan::analysis {
@@ -63,12 +66,97 @@ enum class CodeWord : std::uint8_t {
     kRem,
 };
 
-// The keyword a word is, in any letter case; kOther for any other word.
-CodeWord ClassifyCodeWord(std::string_view word);
+namespace detail {
 
-// The same for a word of size bytes whose first eight (or all) are packed,
-// the first byte lowest; bytes past the word are ignored.
-CodeWord ClassifyPackedCodeWord(std::uint64_t packed, std::size_t size);
+struct CodeWordEntry {
+    std::string_view key;  // upper case
+    CodeWord word;
+};
+
+inline constexpr CodeWordEntry kCodeWords[] = {
+    {"PUBLIC", CodeWord::kPublic},
+    {"PRIVATE", CodeWord::kPrivate},
+    {"FRIEND", CodeWord::kFriend},
+    {"STATIC", CodeWord::kStatic},
+    {"SUB", CodeWord::kSub},
+    {"FUNCTION", CodeWord::kFunction},
+    {"PROPERTY", CodeWord::kProperty},
+    {"GET", CodeWord::kGet},
+    {"LET", CodeWord::kLet},
+    {"SET", CodeWord::kSet},
+    {"END", CodeWord::kEnd},
+    {"IF", CodeWord::kIf},
+    {"THEN", CodeWord::kThen},
+    {"ELSE", CodeWord::kElse},
+    {"ELSEIF", CodeWord::kElseIf},
+    {"SELECT", CodeWord::kSelect},
+    {"CASE", CodeWord::kCase},
+    {"FOR", CodeWord::kFor},
+    {"EACH", CodeWord::kEach},
+    {"NEXT", CodeWord::kNext},
+    {"DO", CodeWord::kDo},
+    {"LOOP", CodeWord::kLoop},
+    {"WHILE", CodeWord::kWhile},
+    {"WEND", CodeWord::kWend},
+    {"WITH", CodeWord::kWith},
+    {"REM", CodeWord::kRem},
+};
+
+// Every statement's first word is looked up: by its length and first
+// letter, which leave at most two keywords to compare (ELSE and EACH, WEND
+// and WITH, STATIC and SELECT share both), each as one packed number.
+inline constexpr std::size_t kShortestCodeWord = 2;
+inline constexpr std::size_t kLongestCodeWord = 8;
+inline constexpr std::size_t kCandidates = 2;
+
+constexpr std::size_t CodeWordSlot(std::size_t size, char first) {
+    return (size - kShortestCodeWord) * 32 + (static_cast<unsigned char>(first) & 31);
+}
+
+struct CodeWordTable {
+    static constexpr std::size_t kSlots = (kLongestCodeWord - kShortestCodeWord + 1) * 32;
+    std::array<std::array<std::uint64_t, kCandidates>, kSlots> keys{};  // 0: none
+    std::array<std::array<CodeWord, kCandidates>, kSlots> words{};
+};
+
+constexpr CodeWordTable MakeCodeWordTable() {
+    CodeWordTable table;
+    for (const CodeWordEntry& entry : kCodeWords) {
+        const std::size_t slot = CodeWordSlot(entry.key.size(), entry.key[0]);
+        std::size_t free = 0;
+        while (free < kCandidates && table.keys[slot][free] != 0) ++free;
+        // More keywords in a slot than it holds: not a constant expression, no build.
+        if (free == kCandidates) throw "a code word slot is full";
+        table.keys[slot][free] = detail::PackBytes(entry.key);
+        table.words[slot][free] = entry.word;
+    }
+    return table;
+}
+
+inline constexpr CodeWordTable kCodeWordTable = MakeCodeWordTable();
+
+}  // namespace detail
+
+// The keyword of a word of size bytes whose first eight (or all) are
+// packed, the first byte lowest, in any letter case (kOther for any other
+// word); bytes past the word are ignored.
+constexpr CodeWord ClassifyPackedCodeWord(std::uint64_t packed, std::size_t size) {
+    using namespace detail;
+    if (size < kShortestCodeWord || size > kLongestCodeWord) return CodeWord::kOther;
+    if (size < 8) packed &= (std::uint64_t{1} << (8 * size)) - 1;
+    const std::size_t slot = CodeWordSlot(size, static_cast<char>(packed & 0xFF));
+    // Folding upper-cases letters and makes no other word byte a letter.
+    packed &= kFoldLetters;
+    for (std::size_t i = 0; i < kCandidates; ++i)
+        if (kCodeWordTable.keys[slot][i] == packed) return kCodeWordTable.words[slot][i];
+    return CodeWord::kOther;
+}
+
+// The keyword a word is, in any letter case; kOther for any other word.
+inline CodeWord ClassifyCodeWord(std::string_view word) {
+    if (word.empty()) return CodeWord::kOther;
+    return ClassifyPackedCodeWord(detail::LoadUpToEight(word, 0), word.size());
+}
 
 // What a listener wants of the rest of a statement, as flags.
 enum Want : std::uint8_t {
@@ -77,6 +165,7 @@ enum Want : std::uint8_t {
     kWordText = 2,    // with kWords: the next word's whole text
     kCharacters = 4,  // each later byte outside strings (Character)
     kLastWord = 8,    // for the rest of the line: whether its last word is "Then"
+    kBrackets = 16,   // only each later '(', ')', ',' and '"' (a string) (Character)
 };
 
 constexpr Want operator|(Want a, Want b) {
@@ -93,21 +182,27 @@ constexpr Want operator|(Want a, Want b) {
 //   void End()                                          the statement ends
 // text is the word's text when asked for (kWordText, or kTellEverything),
 // else empty.
+//
+// The reader also tells the line's kind (logical_lines.h) from its first
+// non-blank byte and first word, which are those of its first physical
+// line, but for a first physical line that is only a "_" continuation: the
+// line is then code (ForceCode) and holds no statement when the byte of
+// the joined text in the place of that "_" is "#".
 template <class Listener>
 class StatementReader {
   public:
-    // A code logical line begins; it holds no statement if its byte at
-    // first_at is "#" (the place is told when known: SetFirstNonBlank).
-    void StartLine() {
-        std::string text = std::move(text_);
-        text.clear();
-        *this = StatementReader();
-        text_ = std::move(text);  // its room is kept for the next word text
-    }
-    void SetFirstNonBlank(std::int64_t at) { probe_at_ = at; }
+    // A logical line begins.
+    void StartLine() { line_ = LineState{}; }
 
-    // The line is not a code line after all: nothing more is read.
-    void Drop() { dropped_ = true; }
+    // The first physical line was only blanks and a "_" that continues:
+    // the line is code; with probe_next, its next byte decides whether it
+    // holds statements (not when it is "#").
+    void ForceCode(bool probe_next) {
+        line_.kind = LogicalLineKind::kCode;
+        line_.kind_known = true;
+        line_.forced = true;
+        line_.probe = probe_next;
+    }
 
     // The next bytes of the joined text, told to listener (the same one
     // for every call of a line).
@@ -116,12 +211,9 @@ class StatementReader {
         Feed(text);
     }
 
-    // count blanks of the joined text (each blank has the same effect as
-    // one, but counts for the place of "#").
+    // count blanks of the joined text (each blank has the effect of one).
     void Blanks(std::int64_t count, Listener& listener) {
-        if (count <= 0) return;
-        position_ += count - 1;
-        Feed(" ", listener);
+        if (count > 0) Feed(" ", listener);
     }
 
     // The logical line has ended.
@@ -130,9 +222,12 @@ class StatementReader {
         EndLine();
     }
 
+    // The line's kind, once it has ended.
+    LogicalLineKind Kind() const { return line_.kind; }
+
     // True when "Then" is the line's last word, once the listener asked
     // for it (kLastWord) and the line has ended.
-    bool LastWordIsThen() const { return last_is_then_; }
+    bool LastWordIsThen() const { return line_.last_is_then; }
 
     // Bytes held for the text of a word (the listener's answers only).
     std::size_t KeptBytes() const { return text_.capacity(); }
@@ -140,77 +235,99 @@ class StatementReader {
   private:
     enum class Phase : std::uint8_t { kLeading, kWord, kBody };
 
-    void Feed(std::string_view text);
-    void EndLine();
+    // Everything the reader knows of the line; made new for each.
+    struct LineState {
+        LogicalLineKind kind = LogicalLineKind::kBlank;
+        bool kind_known = false;
+        bool forced = false;   // ForceCode
+        bool probe = false;    // the next byte decides on "#"
+        bool dropped = false;  // a comment, a Rem statement, a "#" line, not code
+        bool in_string = false;
+        bool colon = false;      // a ':' waits for the byte after it
+        bool line_start = true;  // before the line's first word, at its first non-blank
+        bool telling = false;    // the listener was told the statement began
+        bool watch_last_word = false;
+        bool last_is_then = false;
+        Phase phase = Phase::kLeading;
+        Want want = kNothing;
+    };
 
     // The first of '"', "'" and ':' in text at or after at (text.size()
     // when none), eight bytes at a time: most statements hold none.
     static std::size_t FindCutByte(std::string_view text, std::size_t at);
+    // The same for those and '(', ')', ','.
+    static std::size_t FindBracketOrCutByte(std::string_view text, std::size_t at);
 
-    // True when the reader is past the place of "#" (or it is not "#").
-    bool Probe(std::string_view text, std::size_t& at);
+    void Feed(std::string_view text);
+    void EndLine();
     void Take(Want want) {
-        if (want & kLastWord) watch_last_word_ = true;
-        want_ = static_cast<Want>(want & ~kLastWord);
+        if (want & kLastWord) line_.watch_last_word = true;
+        line_.want = static_cast<Want>(want & ~kLastWord);
+    }
+    void Decide(LogicalLineKind kind) {
+        line_.kind = kind;
+        line_.kind_known = true;
+        if (kind != LogicalLineKind::kCode) line_.dropped = true;
     }
     void StartWord(bool first) {
-        phase_ = Phase::kWord;
+        line_.phase = Phase::kWord;
         word_is_first_ = first;
         packed_ = 0;
         size_ = 0;
+        ninth_ = '\0';
         digits_ = true;
         text_.clear();
-        keep_text_ = Listener::kTellEverything || (want_ & kWordText);
+        keep_text_ = Listener::kTellEverything || (line_.want & kWordText);
     }
     void AddWordBytes(std::string_view bytes);
     void EndWord(char next);
     void EndStatement() {
         if constexpr (Listener::kTellEverything) {
-            if (!telling_) Take(listener_->Begin(CodeWord::kOther, {}));
-            telling_ = true;
+            if (!line_.telling) Take(listener_->Begin(CodeWord::kOther, {}));
+            line_.telling = true;
         }
-        if (telling_) listener_->End();
-        telling_ = false;
-        phase_ = Phase::kLeading;
-        want_ = kNothing;
-        line_start_ = false;
+        if (line_.telling) listener_->End();
+        line_.telling = false;
+        line_.phase = Phase::kLeading;
+        line_.want = kNothing;
+        line_.line_start = false;
     }
     void Comment() {
         EndStatement();
-        dropped_ = true;
+        line_.dropped = true;
+    }
+    // The line's first non-blank byte c, when it starts no word: the kind.
+    void FirstByte(char c) {
+        if (line_.forced) return;
+        if (c == '\'') {
+            Decide(LogicalLineKind::kComment);
+        } else {
+            Decide(LogicalLineKind::kCode);
+            if (c == '#') line_.dropped = true;  // conditional compilation: no statement
+        }
     }
     // A statement without a first word (its first non-blank is no word byte).
     void BeginWithoutWord() {
-        phase_ = Phase::kBody;
-        line_start_ = false;
+        line_.phase = Phase::kBody;
+        line_.line_start = false;
         if constexpr (Listener::kTellEverything) {
-            telling_ = true;
+            line_.telling = true;
             Take(listener_->Begin(CodeWord::kOther, {}));
         }
     }
     void Deliver(char c) { Take(listener_->Character(c)); }
 
     Listener* listener_ = nullptr;  // of the call being served
-    std::int64_t position_ = 0;     // bytes of the line so far (until the probe)
-    std::int64_t probe_at_ = -1;    // where "#" would stop the line (-1: not known yet)
-    bool probed_ = false;
-    bool dropped_ = false;  // a comment, a Rem statement, a "#" line
-    bool in_string_ = false;
-    bool colon_ = false;      // a ':' waits for the byte after it
-    bool line_start_ = true;  // before the line's first word, at its first non-blank
-    bool telling_ = false;    // the listener was told the statement began
-    bool watch_last_word_ = false;
-    bool last_is_then_ = false;
-    Phase phase_ = Phase::kLeading;
-    Want want_ = kNothing;
+    LineState line_;
     // The word being read.
     bool word_is_first_ = false;
     bool digits_ = true;
     bool keep_text_ = false;
+    char ninth_ = '\0';         // its ninth byte
     std::uint64_t packed_ = 0;  // its first eight bytes
     std::size_t size_ = 0;      // its size, counted up to kCountedSize
     std::string text_;          // all of it, when kept
-    static constexpr std::size_t kCountedSize = 9;
+    static constexpr std::size_t kCountedSize = 10;
 };
 
 template <class Listener>
@@ -227,161 +344,205 @@ std::size_t StatementReader<Listener>::FindCutByte(std::string_view text, std::s
 }
 
 template <class Listener>
-bool StatementReader<Listener>::Probe(std::string_view text, std::size_t& at) {
-    // Every byte before the place is a blank: the place's byte decides.
-    if (probe_at_ < 0 || position_ + static_cast<std::int64_t>(text.size()) <= probe_at_) {
-        position_ += static_cast<std::int64_t>(text.size());
-        at = text.size();
-        return false;
+std::size_t StatementReader<Listener>::FindBracketOrCutByte(std::string_view text, std::size_t at) {
+    for (;; at += 8) {
+        if (at >= text.size()) return text.size();
+        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
+        const std::uint64_t found = detail::ZeroBytes(bytes ^ detail::EightOf('"')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf('\'')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf(':')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf('(')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf(')')) |
+                                    detail::ZeroBytes(bytes ^ detail::EightOf(','));
+        if (found != 0) return at + detail::LowestNonZeroByte(found);
     }
-    at = static_cast<std::size_t>(probe_at_ - position_);
-    probed_ = true;
-    if (text[at] == '#') dropped_ = true;
-    return !dropped_;
 }
 
 template <class Listener>
 void StatementReader<Listener>::AddWordBytes(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (size_ < 8) packed_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * size_);
-        if (size_ < kCountedSize) ++size_;
-        if (c < '0' || c > '9') digits_ = false;
+    if (size_ < 8) {
+        // Only the first eight bytes are packed, the ninth kept alone.
+        const std::size_t take = std::min<std::size_t>(8 - size_, bytes.size());
+        std::uint64_t first = detail::LoadUpToEight(bytes, 0);
+        if (take < 8) first &= (std::uint64_t{1} << (8 * take)) - 1;
+        packed_ |= first << (8 * size_);
+    }
+    if (size_ <= 8 && size_ + bytes.size() > 8) ninth_ = bytes[8 - size_];
+    size_ = std::min(kCountedSize, size_ + bytes.size());
+    // Only the line's first word can be a line number.
+    if (digits_ && line_.line_start) {
+        for (const char c : bytes) {
+            if (c < '0' || c > '9') {
+                digits_ = false;
+                break;
+            }
+        }
     }
     if (keep_text_) text_.append(bytes);
 }
 
 template <class Listener>
 void StatementReader<Listener>::EndWord(char next) {
-    phase_ = Phase::kBody;
-    const CodeWord code =
-        size_ > kCountedSize - 1 ? CodeWord::kOther : ClassifyPackedCodeWord(packed_, size_);
+    line_.phase = Phase::kBody;
+    const CodeWord code = size_ > detail::kLongestCodeWord ? CodeWord::kOther
+                                                           : ClassifyPackedCodeWord(packed_, size_);
     if (word_is_first_) {
-        if (line_start_) {
-            line_start_ = false;
+        if (line_.line_start) {
+            line_.line_start = false;
+            if (!line_.forced) {
+                // The first word tells the kind: Attribute, Rem or code.
+                if (size_ == 9 && UpperCase(ninth_) == 'E' &&
+                    (packed_ & detail::kFoldLetters) == detail::PackBytes("ATTRIBUT")) {
+                    Decide(LogicalLineKind::kAttribute);
+                    return;
+                }
+                Decide(code == CodeWord::kRem ? LogicalLineKind::kComment : LogicalLineKind::kCode);
+                if (line_.dropped) return;
+            }
             // A line number, or a label: dropped, the statement begins after it.
-            if (digits_ || (next == ':' && code == CodeWord::kOther)) {
-                phase_ = Phase::kLeading;
+            if ((digits_ && size_ > 0) || (next == ':' && code == CodeWord::kOther)) {
+                line_.phase = Phase::kLeading;
                 return;
             }
         }
         if (code == CodeWord::kRem) {
-            dropped_ = true;
+            line_.dropped = true;
             return;
         }
-        if (watch_last_word_) last_is_then_ = code == CodeWord::kThen;
+        if (line_.watch_last_word) line_.last_is_then = code == CodeWord::kThen;
         if (Listener::kTellEverything || code != CodeWord::kOther) {
-            telling_ = true;
+            line_.telling = true;
             Take(listener_->Begin(code, text_));
         }
         return;
     }
-    if (watch_last_word_) last_is_then_ = code == CodeWord::kThen;
-    if (want_ & kWords) Take(listener_->Word(code, text_));
+    if (line_.watch_last_word) line_.last_is_then = code == CodeWord::kThen;
+    if (line_.want & kWords) Take(listener_->Word(code, text_));
 }
 
 template <class Listener>
 void StatementReader<Listener>::Feed(std::string_view text) {
-    if (dropped_) return;
+    if (line_.dropped || text.empty()) return;
+    if (line_.probe) {
+        line_.probe = false;
+        if (text[0] == '#') {
+            line_.dropped = true;
+            return;
+        }
+    }
     std::size_t at = 0;
-    if (!probed_ && !Probe(text, at)) return;
     const std::size_t size = text.size();
-    while (at < size && !dropped_) {
-        if (in_string_) {
+    // Each turn takes what comes next: a string's rest, the blanks before a
+    // statement's first word, a word, or the body of a statement up to a
+    // byte that matters; the usual order falls through from one to the next.
+    while (at < size && !line_.dropped) {
+        if (line_.in_string) {
             const void* close = std::memchr(text.data() + at, '"', size - at);
             if (close == nullptr) return;
             at = static_cast<std::size_t>(static_cast<const char*>(close) - text.data()) + 1;
-            in_string_ = false;
+            line_.in_string = false;
             continue;
         }
-        const char c = text[at];
-        if (colon_) {
-            colon_ = false;
-            if (c != '=')
+        if (line_.colon) {
+            line_.colon = false;
+            if (text[at] != '=')
                 EndStatement();
-            else if (want_ & kCharacters)
+            else if (line_.want & kCharacters)
                 Deliver(':');  // ":=" splits nothing: the ':' is part of the statement
         }
-        switch (phase_) {
-            case Phase::kWord:
-                if (want_ & kCharacters) {
-                    if (!IsWordByte(c)) {
-                        EndWord(c);
-                        continue;
-                    }
-                    Deliver(c);
-                    AddWordBytes(text.substr(at, 1));
-                    ++at;
-                } else {
-                    const std::size_t end = WordEnd(text, at);
-                    AddWordBytes(text.substr(at, end - at));
-                    at = end;
-                    if (at < size) EndWord(text[at]);
+        if (line_.phase == Phase::kLeading) {
+            at = SkipBlanks(text, at);
+            if (at == size) return;
+            const char c = text[at];
+            if (IsWordByte(c)) {
+                StartWord(true);
+            } else {
+                if (line_.line_start) {
+                    FirstByte(c);
+                    if (line_.dropped) return;
                 }
-                continue;
-            case Phase::kLeading:
-                if (IsBlank(c)) {
-                    at = SkipBlanks(text, at);
-                } else if (IsWordByte(c)) {
-                    StartWord(true);
-                } else if (c == '"') {
+                if (c == '"') {
                     // Strings before the first word count as blanks.
-                    line_start_ = false;
-                    in_string_ = true;
-                    ++at;
+                    line_.line_start = false;
+                    line_.in_string = true;
                 } else if (c == '\'') {
                     Comment();
                 } else {
                     BeginWithoutWord();
-                    if (c == ':') {
-                        colon_ = true;
-                        ++at;
-                    } else if (want_ & kCharacters) {
+                    if (c == ':')
+                        line_.colon = true;
+                    else if (line_.want & kCharacters)
                         Deliver(c);
-                        ++at;
-                    } else {
-                        ++at;
-                    }
                 }
+                ++at;
                 continue;
-            case Phase::kBody:
-                if (want_ == kNothing && !watch_last_word_) {
-                    at = FindCutByte(text, at);
-                    if (at == size) return;
-                } else if (IsWordByte(text[at])) {
-                    StartWord(false);
-                    continue;
-                } else if (IsBlank(text[at])) {
-                    if (want_ & kCharacters) Deliver(' ');
-                    at = SkipBlanks(text, at);
+            }
+        }
+        if (line_.phase == Phase::kWord) {
+            if (line_.want & kCharacters) {
+                // Byte by byte: each is told before the word goes on.
+                if (IsWordByte(text[at])) {
+                    Deliver(text[at]);
+                    AddWordBytes(text.substr(at, 1));
+                    ++at;
                     continue;
                 }
-                switch (const char cut = text[at++]; cut) {
-                    case '"':
-                        if (want_ & kCharacters) Deliver('"');
-                        in_string_ = true;
-                        break;
-                    case ':':
-                        colon_ = true;  // told once the next byte is known
-                        break;
-                    case '\'':
-                        Comment();
-                        break;
-                    default:
-                        if (want_ & kCharacters) Deliver(cut);
-                        break;
-                }
+            } else {
+                const std::size_t end = WordEnd(text, at);
+                AddWordBytes(text.substr(at, end - at));
+                at = end;
+                if (at == size) return;
+            }
+            EndWord(text[at]);
+            if (line_.phase != Phase::kBody || line_.dropped) continue;
+        }
+        // The body of a statement.
+        if (line_.want == kNothing && !line_.watch_last_word) {
+            at = FindCutByte(text, at);
+            if (at == size) return;
+        } else if (line_.want == kBrackets && !line_.watch_last_word) {
+            at = FindBracketOrCutByte(text, at);
+            if (at == size) return;
+            if (const char c = text[at]; c == '(' || c == ')' || c == ',') {
+                ++at;
+                Deliver(c);
                 continue;
+            }
+        } else if (IsWordByte(text[at])) {
+            StartWord(false);
+            continue;
+        } else if (IsBlank(text[at])) {
+            if (line_.want & kCharacters) Deliver(' ');
+            at = SkipBlanks(text, at);
+            continue;
+        }
+        switch (const char cut = text[at++]; cut) {
+            case '"':
+                if (line_.want & (kCharacters | kBrackets)) Deliver('"');
+                line_.in_string = true;
+                break;
+            case ':':
+                line_.colon = true;  // told once the next byte is known
+                break;
+            case '\'':
+                Comment();
+                break;
+            default:
+                if (line_.want & kCharacters) Deliver(cut);
+                break;
         }
     }
 }
 
 template <class Listener>
 void StatementReader<Listener>::EndLine() {
-    if (!dropped_ && !in_string_) {
-        if (phase_ == Phase::kWord) EndWord('\0');
-        if (colon_) EndStatement();  // a ':' at the end splits off an empty statement
+    if (!line_.dropped && !line_.in_string) {
+        if (line_.phase == Phase::kWord) EndWord('\0');
+        if (line_.colon) EndStatement();  // a ':' at the end splits off an empty statement
     }
-    if (!dropped_ || telling_) EndStatement();
+    if (!line_.dropped || line_.telling) EndStatement();
+    // Nothing but blanks: a blank line (a first word decided it otherwise).
+    if (!line_.kind_known) line_.kind = LogicalLineKind::kBlank;
 }
 
 }  // namespace larkspan::analysis

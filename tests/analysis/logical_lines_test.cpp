@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/code_region.h"
+#include "analysis/statements.h"
 #include "structure_test_support.h"
 
 namespace larkspan::analysis {
@@ -30,10 +31,21 @@ bool Continues(std::string_view line) {
     return joiner.EndLine();
 }
 
+// Hears nothing of the statements.
+struct NoListener {
+    static constexpr bool kTellEverything = false;
+    Want Begin(CodeWord, std::string_view) { return kNothing; }
+    Want Word(CodeWord, std::string_view) { return kNothing; }
+    Want Character(char) { return kNothing; }
+    void End() {}
+};
+
 LogicalLineKind KindOf(std::string_view first_physical_line) {
-    LineKindReader reader;
-    reader.Feed(first_physical_line);
-    reader.EndLine();
+    NoListener listener;
+    StatementReader<NoListener> reader;
+    reader.StartLine();
+    reader.Feed(first_physical_line, listener);
+    reader.EndLine(listener);
     return reader.Kind();
 }
 
@@ -151,6 +163,8 @@ TEST(LogicalLineCounts, TableOfFiles) {
         {"\"_\" alone continues", CrLf({"x = _", "_", "1"}), "code 1 comment 0 blank 0"},
         {"an indented \"_\" continued onto an empty line", CrLf({"   _", "", "x"}),
          "code 2 comment 0 blank 0"},
+        {"a first line that is only \"_\" makes code of a Rem or a comment after it",
+         CrLf({"  _", "Rem x", "_", "' c"}), "code 2 comment 0 blank 0"},
         {"a continuation onto a blank line", CrLf({"x = 1 _", "", "' c"}),
          "code 1 comment 1 blank 0"},
         {"the last line ends its logical line", "x = 1\r\ny = 2 _", "code 2 comment 0 blank 0"},

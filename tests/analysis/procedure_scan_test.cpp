@@ -39,7 +39,6 @@ StatementRecorder Read(std::string_view line) {
     StatementRecorder recorder;
     StatementReader<StatementRecorder> reader;
     reader.StartLine();
-    reader.SetFirstNonBlank(static_cast<std::int64_t>(SkipBlanks(line, 0)));
     reader.Feed(line, recorder);
     reader.EndLine(recorder);
     return recorder;

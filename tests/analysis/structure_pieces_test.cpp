@@ -133,6 +133,8 @@ TEST(StructureInPieces, EveryCutGivesTheAnswersOfWholeLines) {
         {"a last line that is only \"_\"", "Sub A()\r\nEnd Sub _\r\n_"},
         {"conditional compilation after a first line that is only \"_\"",
          CrLf({"Sub A()", "  _", "#End Sub", " _", " End Sub", "End Sub"})},
+        {"a first line that is only \"_\", then Rem, a comment, \"#\"",
+         CrLf({"Sub A()", "  _", "Rem x", "_", "' c", " _", "#x: End Sub", "End Sub"})},
         {"a name in Windows-1252 bytes", CrLf({"Sub Gr\xFC\xDF"
                                                "e()",
                                                "End Sub"})},
