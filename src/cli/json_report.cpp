@@ -29,6 +29,8 @@ class DomSink {
         Place(Json(value));
     }
     void Null() { Place(Json()); }
+    // A value written ahead as text has no place in a built value.
+    bool Piece(std::string_view) { return false; }
 
     Json Take() { return std::move(root_); }
 
@@ -101,6 +103,13 @@ class TextSink {
     void Null() {
         Separate();
         out_ += "null";
+    }
+    // A value written ahead by a TextSink at this depth: placed as it is.
+    bool Piece(std::string_view text) {
+        if (text.empty()) return false;
+        Separate();
+        out_ += text;
+        return true;
     }
 
   private:
@@ -296,7 +305,8 @@ void WriteProject(Sink& out, const ProjectReport& report) {
         out.Key(CollectionKey(collection.kind));
         WriteOutcome(out, collection.members, [&](const std::vector<MemberReport>& members) {
             out.BeginArray();
-            for (const MemberReport& member : members) WriteMember(out, member);
+            for (const MemberReport& member : members)
+                if (!out.Piece(member.rendered)) WriteMember(out, member);
             out.End();
         });
     }
@@ -403,10 +413,26 @@ void JsonPrinter::Begin(ReportWriter& out) {
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
     ProjectPart part;
+    // Room for the members rendered ahead, so a large project's text is not
+    // copied as it grows.
+    std::size_t ahead = 0;
+    for (const CollectionReport& collection : report.collections)
+        if (const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members))
+            for (const MemberReport& member : *members) ahead += member.rendered.size() + 16;
+    part.text.reserve(ahead + 4096);
     part.text = "    ";
     TextSink sink(part.text, 2);
     WriteProject(sink, report);
     return part;
+}
+
+// A member stands four levels deep: in its collection's list, in its
+// project, in the list of projects.
+std::string JsonPrinter::RenderMember(const MemberReport& member) const {
+    std::string text;
+    TextSink sink(text, 4);
+    WriteMember(sink, member);
+    return text;
 }
 
 void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {

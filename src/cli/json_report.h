@@ -32,6 +32,7 @@ class JsonPrinter : public ReportPrinter {
   public:
     void Begin(ReportWriter& out) override;
     ProjectPart Render(ProjectReport report) const override;
+    std::string RenderMember(const MemberReport& member) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 

@@ -78,7 +78,8 @@ ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name
         // The member at position k carries the key "E" k.
         std::string key = "E";
         key += std::to_string(position);
-        listed.members.push_back({std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}});
+        listed.members.push_back(
+            {std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}, {}});
         listed.scans.emplace_back([member](MemberReport& report) {
             report.file = platform::ResolvePath(member->MemberFilePath());
             report.real_path = RealPath(report.file);
@@ -149,6 +150,12 @@ void ProjectOutline::Scan(std::size_t index) {
     } catch (const Error& error) {
         scan.error = error;
     }
+}
+
+MemberReport& ProjectOutline::ScannedMember(std::size_t index) {
+    const MemberScan& scan = scans_[index];
+    return std::get<std::vector<MemberReport>>(
+        report_.collections[scan.collection].members)[scan.member];
 }
 
 ProjectReport ProjectOutline::Finish() && {

@@ -44,6 +44,9 @@ struct MemberReport {
     std::string file;       // the file looked for: the name below the project's folder, resolved
     std::string real_path;  // the file's real path (see RealPath), which tells files apart
     MemberMetrics metrics;
+    // Its share of the output, when the printer makes it on the thread that
+    // scanned the member (see ReportPrinter::RenderMember); else empty.
+    std::string rendered;
 };
 
 struct CollectionReport {
@@ -86,6 +89,8 @@ class ProjectOutline {
     std::size_t ScanCount() const { return scans_.size(); }
     // Runs scan number index (from 0); each once, any thread.
     void Scan(std::size_t index);
+    // The member scan number index fills (valid until Finish).
+    MemberReport& ScannedMember(std::size_t index);
     // The report, once every scan has run.
     ProjectReport Finish() &&;
 

@@ -40,6 +40,14 @@ class ReportPrinter {
     // On a worker thread, for several projects at once: reads nothing that
     // Project or End change.
     virtual ProjectPart Render(ProjectReport report) const = 0;
+    // On the worker thread that has just scanned a member, for several
+    // members at once: the member's share of its project's part, which
+    // Render then takes from MemberReport::rendered, so a large project's
+    // part is made on many threads. Empty (the default): Render makes it.
+    virtual std::string RenderMember(const MemberReport& member) const {
+        (void)member;
+        return {};
+    }
     // On the writing thread, in report order.
     virtual void Project(ProjectPart& part, ReportWriter& out) = 0;
     // After the last project: the totals, problems and unlisted files.

@@ -73,9 +73,11 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
 // project's output.
 //
 // Workers are started as the work needs them, up to max_workers: one at
-// first, then another whenever a worker takes a task while more are left
-// and no worker is idle. A small report therefore starts few threads (each
-// costs the start-up of a small report), a large one all of them.
+// first, then whenever a worker takes a task while more wait and no worker
+// is idle, up to two more (so their number doubles while the work lasts),
+// never more than the tasks waiting. A small report therefore starts few
+// threads (each costs about a tenth of the start-up of a small report), a
+// large one all of them within a few tasks.
 class Scheduler {
   public:
     static constexpr std::size_t kWaitingBytes = std::size_t{4} << 20;
@@ -158,12 +160,16 @@ class Scheduler {
             while (!stop_ && !failure_) {
                 if (Project* project = WithScanLeft()) {
                     const std::size_t scan = project->next_scan++;
-                    const bool another = WantAnotherWorker();
+                    const std::size_t more = MoreWorkers();
                     lock.unlock();
-                    if (another) StartWorker();
+                    for (std::size_t i = 0; i < more; ++i) StartWorker();
                     {
                         const ProjectScope scope(projects_[project->index]);
                         project->outline->Scan(scan);
+                        if (renderer_ != nullptr) {
+                            MemberReport& member = project->outline->ScannedMember(scan);
+                            member.rendered = renderer_->RenderMember(member);
+                        }
                     }
                     lock.lock();
                     if (++project->scans_done == project->scan_count) Complete(*project, lock);
@@ -171,9 +177,9 @@ class Scheduler {
                     Project& started = window_.emplace_back();
                     started.index = current_ = next_++;
                     ++outlining_;
-                    const bool another = WantAnotherWorker();
+                    const std::size_t more = MoreWorkers();
                     lock.unlock();
-                    if (another) StartWorker();
+                    for (std::size_t i = 0; i < more; ++i) StartWorker();
                     Outline(started);
                     lock.lock();
                 } else if (next_ == projects_.size() && outlining_ == 0) {
@@ -206,13 +212,20 @@ class Scheduler {
         return bytes;
     }
 
-    // Under the lock, by a worker that has just taken a task: whether to
-    // start one more worker (then counted in starting_ until it is listed).
-    bool WantAnotherWorker() {
-        if (stop_ || idle_ > 0 || workers_.size() + starting_ >= max_workers_) return false;
-        if (WithScanLeft() == nullptr && !CanStartProject()) return false;
-        ++starting_;
-        return true;
+    // Under the lock, by a worker that has just taken a task: how many more
+    // workers to start (counted in starting_ until each is listed).
+    std::size_t MoreWorkers() {
+        const std::size_t running = workers_.size() + starting_;
+        if (stop_ || idle_ > 0 || running >= max_workers_) return 0;
+        std::size_t waiting = 0;
+        for (const Project& project : window_)
+            if (project.outline) waiting += project.scan_count - project.next_scan;
+        if (CanStartProject()) waiting += projects_.size() - next_;
+        if (waiting <= starting_) return 0;  // the workers on their way take them
+        const std::size_t more =
+            std::min({std::size_t{2}, max_workers_ - running, waiting - starting_});
+        starting_ += more;
+        return more;
     }
 
     // Off the lock: starts a worker counted in starting_; when the system
