@@ -26,11 +26,24 @@
 namespace larkspan::cli {
 namespace detail {
 
-std::string EscapeHtml(std::string_view text) {
+namespace {
+
+// Printable ASCII that HTML text and quoted attributes take as it is.
+bool PlainByte(unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
     for (std::size_t i = 0; i < text.size();) {
+        // A run of plain bytes at once.
+        std::size_t plain = i;
+        while (plain < text.size() && PlainByte(static_cast<unsigned char>(text[plain]))) ++plain;
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         const std::size_t length = platform::Utf8SequenceLength(text, i);
         if (length == 0) {
@@ -73,6 +86,12 @@ std::string EscapeHtml(std::string_view text) {
         }
         ++i;
     }
+}
+
+std::string EscapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    AppendEscapedHtml(out, text);
     return out;
 }
 
@@ -338,7 +357,7 @@ class Page {
         return *this;
     }
     Page& Esc(std::string_view text) {
-        out_ += EscapeHtml(text);
+        detail::AppendEscapedHtml(out_, text);
         return *this;
     }
     Page& Num(std::int64_t number) {
@@ -822,7 +841,8 @@ BarValue SumBar(const Member& member, MetricRole role) {
             any = true;
             if (!detail.empty()) detail += ", ";
             detail += kMetricInfo[c].heading;
-            detail += " " + Thousands(*number);
+            detail += ' ';
+            detail += Thousands(*number);
         }
     }
     if (!any) return {};

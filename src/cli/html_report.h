@@ -81,6 +81,8 @@ namespace detail {
 // escaped; bytes that are not valid UTF-8, and control characters other
 // than tab, LF and CR, become U+FFFD.
 std::string EscapeHtml(std::string_view text);
+// The same, appended to out.
+void AppendEscapedHtml(std::string& out, std::string_view text);
 
 }  // namespace detail
 }  // namespace larkspan::cli
