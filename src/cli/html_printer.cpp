@@ -1,7 +1,9 @@
 #include "cli/html_printer.h"
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace larkspan::cli {
@@ -39,7 +41,10 @@ void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
     // tables before them know every project.
     std::vector<std::string> sections;
     for (const ProjectReport& report : pending_) sections.push_back(page_.Section(report, false));
-    out.Write(page_.Front(summary.Totals(), summary.UnlistedFiles()));
+    const std::function<void(std::string_view)> write = [&out](std::string_view bytes) {
+        out.Write(bytes);
+    };
+    out.Write(page_.Front(summary.Totals(), summary.UnlistedFiles(), &write));
     for (const std::string& section : sections) out.Write(section);
     if (spool_) {
         std::FILE* file = spool_.get();

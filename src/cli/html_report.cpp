@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -350,8 +351,13 @@ ProjectView ViewProject(const ProjectReport& project, int index) {
 // ---------------------------------------------------------------------------
 // Page writing.
 
+// What is drawn, kept in a string; with a sink, handed to it in pieces as
+// the tables' rows are written (EndRow), so a table of many rows is never
+// held whole.
 class Page {
   public:
+    Page() = default;
+    explicit Page(const std::function<void(std::string_view)>* sink) : sink_(sink) {}
     Page& Raw(std::string_view html) {
         out_.append(html);
         return *this;
@@ -365,9 +371,18 @@ class Page {
         return *this;
     }
     std::string Take() { return std::move(out_); }
+    void EndRow() {
+        Raw("</tr>");
+        if (sink_ != nullptr && out_.size() >= kPiece) {
+            (*sink_)(out_);
+            out_.clear();
+        }
+    }
 
   private:
+    static constexpr std::size_t kPiece = 1 << 16;
     std::string out_;
+    const std::function<void(std::string_view)>* sink_ = nullptr;
 };
 
 // A cell: its text, with its column's class ("num" for numbers, "text" in
@@ -1335,11 +1350,11 @@ struct PortfolioRow {
 
 // ... of a member.
 struct MemberSummary {
-    int project = 0;
-    const KindInfo* kind = nullptr;
     std::string name;
-    std::optional<std::int64_t> lines, comments;
-    std::int64_t problems = 0;
+    const KindInfo* kind = nullptr;
+    std::int32_t project = 0;
+    bool failed = false;
+    std::optional<std::int32_t> lines, comments;
 };
 
 // One thing that failed: a project, a setting, a list or a member (however
@@ -1475,7 +1490,7 @@ void WritePortfolioTable(Page& page, const std::vector<PortfolioRow>& rows) {
             WriteShareCell(page, row.comments, row.split_total);
         }
         WriteNumberCell(page, row.problems, true);
-        page.Raw("</tr>");
+        page.EndRow();
     }
     page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No project matches.</p>");
     page.Raw("</section>\n");
@@ -1483,10 +1498,13 @@ void WritePortfolioTable(Page& page, const std::vector<PortfolioRow>& rows) {
 
 constexpr std::size_t kMembersShown = 50;
 
-void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
+void WriteMembersTable(Page& page, const std::vector<MemberSummary>& members,
                        const std::vector<PortfolioRow>& projects) {
-    std::stable_sort(rows.begin(), rows.end(), [](const MemberSummary& a, const MemberSummary& b) {
-        return a.lines.value_or(-1) > b.lines.value_or(-1);
+    std::vector<const MemberSummary*> rows;
+    rows.reserve(members.size());
+    for (const MemberSummary& member : members) rows.push_back(&member);
+    std::stable_sort(rows.begin(), rows.end(), [](const MemberSummary* a, const MemberSummary* b) {
+        return a->lines.value_or(-1) > b->lines.value_or(-1);
     });
     page.Raw("<section class=\"all-members\" id=\"members\"><div class=\"table-head\"><h2>");
     page.Raw("Members <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
@@ -1505,7 +1523,7 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
     WriteSortHead(page, "Problems", "1 when something of the member failed", true);
     page.Raw("</tr></thead><tbody>");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const MemberSummary& row = rows[i];
+        const MemberSummary& row = *rows[i];
         page.Raw("<tr data-project=\"")
             .Num(row.project)
             .Raw("\"")
@@ -1525,8 +1543,8 @@ void WriteMembersTable(Page& page, std::vector<MemberSummary> rows,
         } else {
             page.Raw("<td class=\"num na\">—</td>");
         }
-        WriteNumberCell(page, row.problems, true);
-        page.Raw("</tr>");
+        WriteNumberCell(page, row.failed ? 1 : 0, true);
+        page.EndRow();
     }
     page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No member matches.</p>");
     if (rows.size() > kMembersShown) {
@@ -1561,7 +1579,7 @@ void WriteProblemsTable(Page& page, const std::vector<ProblemRow>& problems,
         WriteTextCell(page, problem.what, "wrap");
         WriteTextCell(page, problem.looked_for, "wrap");
         WriteTextCell(page, problem.error, "wrap err");
-        page.Raw("</tr>");
+        page.EndRow();
     }
     page.Raw("</tbody></table></div></section>\n");
 }
@@ -1587,7 +1605,7 @@ void WriteUnlistedTable(Page& page, const std::vector<UnlistedFile>& unlisted) {
             }
             page.Raw("<td class=\"num\">").Esc(cells[i]).Raw("</td>");
         }
-        page.Raw("</tr>");
+        page.EndRow();
     }
     page.Raw("</tbody></table></div></section>\n");
 }
@@ -1743,13 +1761,15 @@ std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
     view.problems = static_cast<std::int64_t>(state_->problems.size() - problems_before);
     state_->projects.push_back(SummaryOf(view));
     for (const Member& member : view.members) {
+        const auto* lines = CountOf(member.Metric(kLinesColumn));
+        const auto* comments = CountOf(member.Metric(kCommentsColumn));
         state_->members.push_back(
-            {.project = index,
+            {.name = Kept(member.data->name),
              .kind = member.kind,
-             .name = Kept(member.data->name),
-             .lines = member.Count(kLinesColumn),
-             .comments = member.Count(kCommentsColumn),
-             .problems = MemberError(member.data->metrics) != nullptr ? 1 : 0});
+             .project = index,
+             .failed = MemberError(member.data->metrics) != nullptr,
+             .lines = lines ? std::optional<std::int32_t>(*lines) : std::nullopt,
+             .comments = comments ? std::optional<std::int32_t>(*comments) : std::nullopt});
     }
     AddMostComplex(report, state_->most_complex, state_->procedures);
     Page page;
@@ -1759,9 +1779,10 @@ std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
 }
 
 std::string HtmlReportPage::Front(const ReportTotals& totals,
-                                  const std::vector<UnlistedFile>& unlisted) const {
+                                  const std::vector<UnlistedFile>& unlisted,
+                                  const std::function<void(std::string_view)>* sink) const {
     const PageFacts& facts = state_->facts;
-    Page page;
+    Page page(sink);
     page.Raw(
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta http-equiv=\"Content-Security-Policy\" content=\"")

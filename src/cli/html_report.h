@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,9 +62,11 @@ class HtmlReportPage {
     std::string Section(const ProjectReport& report, bool many);
     std::size_t Projects() const;
     // `unlisted`: the member files under a directory argument that no
-    // project lists (a section of their own when there are any).
-    std::string Front(const ReportTotals& totals,
-                      const std::vector<UnlistedFile>& unlisted = {}) const;
+    // project lists (a section of their own when there are any). With a
+    // sink, the tables go to it in pieces as they are drawn (memory stays
+    // flat in the number of rows) and the rest is returned.
+    std::string Front(const ReportTotals& totals, const std::vector<UnlistedFile>& unlisted = {},
+                      const std::function<void(std::string_view)>* sink = nullptr) const;
     std::string Back() const;
 
   private:
