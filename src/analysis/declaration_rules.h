@@ -23,8 +23,24 @@
 
 namespace larkspan::analysis {
 
-// The items one declaration line declares (DeclarationItemCounter, line.h);
-// error 6 past 2^31 - 1.
+// The items a declaration line declares: 1 + its commas outside
+// parentheses, outside string literals ("" inside one is an escaped quote)
+// and before a comment apostrophe. Fed the line's bytes in order, in any
+// number of pieces.
+class DeclarationItemCounter {
+  public:
+    void Feed(std::string_view text);
+    std::int64_t Items() const { return items_; }
+
+  private:
+    std::int64_t items_ = 1;
+    std::size_t depth_ = 0;  // open parentheses
+    bool in_string_ = false;
+    bool in_comment_ = false;
+};
+
+// The items one declaration line declares (DeclarationItemCounter); error 6
+// past 2^31 - 1.
 std::int32_t CountDeclarationItems(std::string_view line);
 
 // A count of items as a 32-bit value: error 6 past 2^31 - 1.
@@ -56,12 +72,21 @@ class VariableDeclarationsRule {
     using Result = std::int32_t;
     explicit VariableDeclarationsRule(bool has_designer_header) : skip_(has_designer_header) {}
 
+    // The items are counted while the line may still be a declaration: its
+    // first words decide, and of a line in pieces they may come late.
+    void FeedPiece(const Line& line, std::string_view piece) {
+        if (MayDeclare(line)) {
+            items_.Feed(piece);
+            counting_ = true;
+        }
+    }
     void Feed(const Line& line) {
-        if (!skip_.IsCode(line)) return;
-        const Keyword first = line.KeywordAt(0);
-        if (first == Keyword::kDim || first == Keyword::kConst ||
-            (IsVisibility(first) && !DeclaresNoVariable(line.KeywordAt(1))))
-            count_ = platform::Add32(count_, Items32(line.DeclarationItems()));
+        const bool code = skip_.IsCode(line);  // every line moves the skip on
+        if (!counting_) return;
+        if (code && MayDeclare(line))
+            count_ = platform::Add32(count_, Items32(items_.Items()));
+        items_ = DeclarationItemCounter();
+        counting_ = false;
     }
     bool Done() const { return false; }
     Result Finish() const {
@@ -87,7 +112,19 @@ class VariableDeclarationsRule {
         }
     }
 
+    // Exact for a complete line; of a line in pieces, true while its first
+    // words are not known.
+    static bool MayDeclare(const Line& line) {
+        if (!line.KeywordKnown(0)) return true;
+        const Keyword first = line.KeywordAt(0);
+        if (first == Keyword::kDim || first == Keyword::kConst) return true;
+        if (!IsVisibility(first)) return false;
+        return !line.KeywordKnown(1) || !DeclaresNoVariable(line.KeywordAt(1));
+    }
+
     HeaderSkip skip_;
+    DeclarationItemCounter items_;
+    bool counting_ = false;  // items_ holds this line's count
     std::int32_t count_ = 0;
 };
 

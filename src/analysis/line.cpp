@@ -4,44 +4,6 @@
 
 namespace larkspan::analysis {
 
-void DeclarationItemCounter::Feed(std::string_view text) {
-    if (in_comment_) return;
-    // The state in locals for the loop, stored once after it.
-    std::int64_t items = items_;
-    std::size_t depth = depth_;
-    bool in_string = in_string_;
-    for (char c : text) {
-        if (in_string) {
-            // A doubled quote closes and reopens the literal: same effect.
-            if (c == '"') in_string = false;
-            continue;
-        }
-        switch (c) {
-            case '"':
-                in_string = true;
-                break;
-            case '(':
-                ++depth;
-                break;
-            case ')':
-                if (depth > 0) --depth;
-                break;
-            case '\'':
-                in_comment_ = true;  // the rest is a comment
-                items_ = items;
-                return;
-            case ',':
-                if (depth == 0) ++items;
-                break;
-            default:
-                break;
-        }
-    }
-    items_ = items;
-    depth_ = depth;
-    in_string_ = in_string;
-}
-
 void LineWords::Scan(std::string_view text, std::size_t offset, int index, bool line_ends) {
     if (known_ > index) return;
     std::size_t at = scanned_ - offset;
@@ -130,8 +92,6 @@ void Line::TakePiece(std::string_view piece) {
     const std::size_t carried = std::min(kCarrySize, last.size());
     std::memcpy(kept.carry, last.data() + last.size() - carried, carried);
     kept.carry_size = carried;
-
-    kept.items.Feed(piece);
 }
 
 }  // namespace larkspan::analysis

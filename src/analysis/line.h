@@ -3,8 +3,8 @@
 // A line comes whole (one piece, the usual case) or, when it is longer than
 // the reader's buffer, in pieces. A Line holds what every rule asks for:
 // the leading spaces, the trimmed end, the first words and their keywords,
-// the procedure and property shapes, the items of a declaration, and the
-// first bytes of the line and of its trimmed text. Of a whole line they are
+// the procedure and property shapes, and the first bytes of the line and of
+// its trimmed text. Of a whole line they are
 // worked out from its text on first use and kept, so that many rules fed
 // the same line share the work; of a line in pieces each piece adds to them
 // as it passes (Extend), by the same code, and only the first bytes are
@@ -131,22 +131,6 @@ constexpr Keyword ClassifyWord(std::string_view word) {
     return detail::ClassifyPacked(detail::PackBytes(word), word.size());
 }
 
-// The items a declaration line declares: 1 + its commas outside
-// parentheses, outside string literals ("" inside one is an escaped quote)
-// and before a comment apostrophe. Fed the line's bytes in order, in any
-// number of pieces.
-class DeclarationItemCounter {
-  public:
-    void Feed(std::string_view text);
-    std::int64_t Items() const { return items_; }
-
-  private:
-    std::int64_t items_ = 1;
-    std::size_t depth_ = 0;  // open parentheses
-    bool in_string_ = false;
-    bool in_comment_ = false;
-};
-
 // The first words of a line, found from its start as far as asked, in as
 // many pieces as it comes in.
 class LineWords {
@@ -175,7 +159,18 @@ class LineWords {
     std::size_t Lead() const { return spans_[0].begin; }
     std::size_t Begin(int index) const { return spans_[static_cast<std::size_t>(index)].begin; }
     std::size_t End(int index) const { return spans_[static_cast<std::size_t>(index)].end; }
+    // Of a word known.
     Keyword KeywordOf(int index) const { return keywords_[static_cast<std::size_t>(index)]; }
+    // Of a word known, or kNone.
+    Keyword KeywordSoFar(int index) const {
+        return index < known_ ? KeywordOf(index) : Keyword::kNone;
+    }
+    // The index-th word has ended, or has grown too long to be a keyword.
+    bool KeywordKnown(int index) const {
+        return index < known_ ||
+               (index == known_ && phase_ == Phase::kWord &&
+                scanned_ - spans_[static_cast<std::size_t>(index)].begin > detail::kLongestKeyword);
+    }
 
   private:
     enum class Phase : std::uint8_t { kLead, kWord, kGap };
@@ -240,7 +235,6 @@ class Line {
     // What a line in pieces keeps of the pieces it has taken in, held by
     // the reader of the line (a whole line needs none of it).
     struct PiecesKept {
-        DeclarationItemCounter items;
         std::uint8_t shape_texts = 0;  // a bit per ShapeText found
         std::size_t carry_size = 0;
         std::size_t head_size = 0;
@@ -298,6 +292,8 @@ class Line {
     // The keyword the index-th word (from 0, below kMaxWords) is (see
     // ClassifyWord); kNone past the last word.
     Keyword KeywordAt(int index) const {
+        if (pieces_) [[unlikely]]
+            return words_.KeywordSoFar(index);
         FindWord(index);
         return words_.KeywordOf(index);
     }
@@ -327,17 +323,10 @@ class Line {
         return Holds(kind == PropertyKind::kGet ? ShapeText::kGet : ShapeText::kLet);
     }
 
-    // The items of the line as a declaration (DeclarationItemCounter).
-    std::int64_t DeclarationItems() const {
-        if (pieces_) [[unlikely]]
-            return pieces_->items.Items();
-        if (items_ == 0) {
-            DeclarationItemCounter counter;
-            counter.Feed(raw_);
-            items_ = counter.Items();
-        }
-        return items_;
-    }
+    // Whether the keyword of the index-th word is known: always of a whole
+    // line; of a line in pieces once the word has ended, or has grown too
+    // long to be a keyword (KeywordAt is then kNone).
+    bool KeywordKnown(int index) const { return !pieces_ || words_.KeywordKnown(index); }
 
     // The part of piece (the piece the line last took in) at or after
     // position from of the trimmed text, trailing spaces included; empty
@@ -413,9 +402,8 @@ class Line {
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;
     mutable Tri property_word_ = Tri::kUnknown;
-    mutable std::int64_t items_ = 0;  // 0 until counted (a line has one item at least)
-    bool more_ = false;               // more of the line is to come
-    PiecesKept* pieces_ = nullptr;    // of a line in pieces only
+    bool more_ = false;             // more of the line is to come
+    PiecesKept* pieces_ = nullptr;  // of a line in pieces only
 };
 
 }  // namespace larkspan::analysis

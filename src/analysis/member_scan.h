@@ -46,7 +46,7 @@ class SharedStructure {
     }
 
   private:
-    RuleSlot<JoinedLines<CodeStructureRule>> slot_;
+    RuleSlot<PieceFed<CodeStructureRule>> slot_;
     mutable std::optional<Outcome<CodeStructure>> result_;
 };
 

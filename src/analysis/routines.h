@@ -18,11 +18,26 @@
 
 namespace larkspan::analysis {
 
-// What a separate routine runs for a metric: its rule (the code structure
-// reads whole lines, joined from the pieces of a long one).
+// A structure metric run alone: an analysis of its own, fed each piece as
+// it comes, and the metric's value taken from its result.
+template <class Metric>
+class StructureRoutine : public PieceFed<CodeStructureRule> {
+  public:
+    using Result = typename Metric::Result;
+    explicit StructureRoutine(bool utf8) : PieceFed<CodeStructureRule>(utf8) {}
+    Result Finish() const { return Metric::kTakeFrom(PieceFed<CodeStructureRule>::Finish()); }
+};
+
+// What a separate routine runs for a metric: its rule, or for a structure
+// metric its StructureRoutine.
 template <MemberKind kKind, std::size_t kIndex>
-using RoutineRuleOf = std::conditional_t<kIsStructureMetric<RuleOf<kKind, kIndex>>,
-                                         JoinedLines<RuleOf<kKind, kIndex>>, RuleOf<kKind, kIndex>>;
+auto MakeRoutineRule(bool utf8) {
+    using Rule = RuleOf<kKind, kIndex>;
+    if constexpr (kIsStructureMetric<Rule>)
+        return StructureRoutine<Rule>(utf8);
+    else
+        return MakeRule<kKind, kIndex>(utf8);
+}
 
 // The rule is made once the file is open (the text rules need to know how
 // the reader decodes).
@@ -31,7 +46,7 @@ typename RuleOf<kKind, kIndex>::Result RunMetric(const std::string& path) {
     static_assert(kMetric<kIndex>.Has(kKind), "the kind has no such metric");
     return OutOfMemoryAsError([&] {
         platform::TextReader reader(path);
-        RoutineRuleOf<kKind, kIndex> rule(MakeRule<kKind, kIndex>(reader.Decoded()));
+        auto rule = MakeRoutineRule<kKind, kIndex>(reader.Decoded());
         auto result = RunRule(reader, rule);
         reader.Close();
         return result;

@@ -16,7 +16,6 @@
 
 #include <new>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -78,34 +77,25 @@ void FeedPieceTo(Rule& rule, const Line& line, std::string_view piece, bool star
         rule.FeedPiece(line, piece);
 }
 
-// A rule that reads whole lines (Line::Raw), fed from pieces: a line in
-// pieces is joined before the rule sees it.
+// A rule that takes the pieces of each physical line as they come, with
+// where the line starts and ends (FeedPiece(piece, starts, ends)), and no
+// Line: the code structure.
 template <class Rule>
-class JoinedLines {
+class PieceFed {
   public:
     using Result = typename Rule::Result;
     template <class... Args>
-    explicit JoinedLines(Args&&... args) : rule_(std::forward<Args>(args)...) {}
+    explicit PieceFed(Args&&... args) : rule_(std::forward<Args>(args)...) {}
 
     void FeedPiece(const Line&, std::string_view piece, bool starts, bool ends) {
-        if (starts && ends) return;  // a whole line, fed as it is
-        joined_.append(piece);
+        rule_.FeedPiece(piece, starts, ends);
     }
-    void Feed(const Line& line) {
-        if (joined_.empty()) {
-            rule_.Feed(line);
-            return;
-        }
-        const std::string joined = std::move(joined_);
-        joined_.clear();
-        rule_.Feed(Line(joined));
-    }
+    void Feed(const Line&) {}
     bool Done() const { return rule_.Done(); }
     Result Finish() const { return rule_.Finish(); }
 
   private:
     Rule rule_;
-    std::string joined_;
 };
 
 template <class Source, class Rule>

@@ -38,7 +38,6 @@ std::string Facts(const Line& line) {
     out += line.HasProcedureShape() ? " procedure" : "";
     out += line.HasPropertyShape(PropertyKind::kGet) ? " get" : "";
     out += line.HasPropertyShape(PropertyKind::kLet) ? " let" : "";
-    out += " items=" + std::to_string(line.DeclarationItems());
     return out;
 }
 
@@ -209,7 +208,7 @@ void ExpectEachRuleAloneAgrees(const Member& member, std::size_t size) {
         if constexpr (kMetric<index>.Has(kKind)) {
             const auto run = [&](std::size_t piece_size) {
                 MemoryLines lines(member.text, false, piece_size);
-                RoutineRuleOf<kKind, index> rule(MakeRule<kKind, index>(false));
+                auto rule = MakeRoutineRule<kKind, index>(false);
                 MemberMetrics metrics;
                 try {
                     SetField<index>(metrics, Outcome<MetricValue<index>>(
