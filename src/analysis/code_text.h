@@ -60,11 +60,34 @@ inline std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     return text.size();
 }
 
+namespace detail {
+
+// The high bit of each byte of eight whose low seven bits lie in [lo, hi].
+constexpr std::uint64_t InRange(std::uint64_t low_bits, char lo, char hi) {
+    const std::uint64_t at_least = low_bits + EightOf(static_cast<char>(0x80 - lo));
+    const std::uint64_t above = low_bits + EightOf(static_cast<char>(0x7F - hi));
+    return at_least & ~above & (kEveryByte << 7);
+}
+
+// The high bit of each of eight bytes that is a word byte.
+constexpr std::uint64_t WordBytes(std::uint64_t bytes) {
+    const std::uint64_t low = bytes & ~(kEveryByte << 7);
+    return (bytes & (kEveryByte << 7)) | InRange(low, '0', '9') | InRange(low, 'A', 'Z') |
+           InRange(low, 'a', 'z') | InRange(low, '_', '_');
+}
+
+}  // namespace detail
+
 // The index just past the word starting at at (at itself when no word
-// starts there).
-constexpr std::size_t WordEnd(std::string_view text, std::size_t at) {
-    while (at < text.size() && IsWordByte(text[at])) ++at;
-    return at;
+// starts there), eight bytes at a time.
+inline std::size_t WordEnd(std::string_view text, std::size_t at) {
+    for (;; at += 8) {
+        if (at >= text.size()) return text.size();
+        // Bytes past the end are zeros, which are no word bytes.
+        const std::uint64_t other =
+            ~detail::WordBytes(detail::LoadUpToEight(text, at)) & (detail::kEveryByte << 7);
+        if (other != 0) return std::min(text.size(), at + detail::LowestNonZeroByte(other));
+    }
 }
 
 // The size of text without its trailing blanks.

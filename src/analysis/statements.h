@@ -279,7 +279,8 @@ class StatementReader {
         text_.clear();
         keep_text_ = Listener::kTellEverything || (line_.want & kWordText);
     }
-    void AddWordBytes(std::string_view bytes);
+    // The bytes of text from at to end are more of the word.
+    void AddWordBytes(std::string_view text, std::size_t at, std::size_t end);
     void EndWord(char next);
     void EndStatement() {
         if constexpr (Listener::kTellEverything) {
@@ -359,16 +360,22 @@ std::size_t StatementReader<Listener>::FindBracketOrCutByte(std::string_view tex
 }
 
 template <class Listener>
-void StatementReader<Listener>::AddWordBytes(std::string_view bytes) {
+void StatementReader<Listener>::AddWordBytes(std::string_view text, std::size_t at,
+                                             std::size_t end) {
+    const std::string_view bytes = text.substr(at, end - at);
+    const std::size_t count = bytes.size();
     if (size_ < 8) {
-        // Only the first eight bytes are packed, the ninth kept alone.
-        const std::size_t take = std::min<std::size_t>(8 - size_, bytes.size());
-        std::uint64_t first = detail::LoadUpToEight(bytes, 0);
-        if (take < 8) first &= (std::uint64_t{1} << (8 * take)) - 1;
+        // Only the first eight bytes are packed, the ninth kept alone (read
+        // from the whole text: eight bytes at once where it holds them).
+        std::uint64_t first = detail::LoadUpToEight(text, at);
+        if (const std::size_t take = 8 - size_; take < count || count < 8) {
+            const std::size_t kept = std::min(take, count);
+            if (kept < 8) first &= (std::uint64_t{1} << (8 * kept)) - 1;
+        }
         packed_ |= first << (8 * size_);
     }
-    if (size_ <= 8 && size_ + bytes.size() > 8) ninth_ = bytes[8 - size_];
-    size_ = std::min(kCountedSize, size_ + bytes.size());
+    if (size_ <= 8 && size_ + count > 8) ninth_ = bytes[8 - size_];
+    size_ = std::min(kCountedSize, size_ + count);
     // Only the line's first word can be a line number.
     if (digits_ && line_.line_start) {
         for (const char c : bytes) {
@@ -483,13 +490,13 @@ void StatementReader<Listener>::Feed(std::string_view text) {
                 // Byte by byte: each is told before the word goes on.
                 if (IsWordByte(text[at])) {
                     Deliver(text[at]);
-                    AddWordBytes(text.substr(at, 1));
+                    AddWordBytes(text, at, at + 1);
                     ++at;
                     continue;
                 }
             } else {
                 const std::size_t end = WordEnd(text, at);
-                AddWordBytes(text.substr(at, end - at));
+                AddWordBytes(text, at, end);
                 at = end;
                 if (at == size) return;
             }
