@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -1340,6 +1341,11 @@ std::string Kept(const std::string& text) {
     return Shortened(text, kRowChars);
 }
 
+// The summary rows kept while the sections are written: a deque grows in
+// blocks, so the rows are never copied and never held twice.
+template <class Row>
+using RowList = std::deque<Row>;
+
 // What the page-level tables keep of a project once its section is written.
 struct PortfolioRow {
     int index = 0;
@@ -1398,7 +1404,7 @@ std::string WhatFailed(const Problem& problem) {
     return problem.subject + " " + problem.name;
 }
 
-void AddProblems(const ProjectView& project, std::vector<ProblemRow>& problems) {
+void AddProblems(const ProjectView& project, RowList<ProblemRow>& problems) {
     for (const Problem& problem : ProjectProblems(*project.data))
         problems.push_back({project.index, Kept(WhatFailed(problem)),
                             Shortened(problem.looked_for, 2 * kRowChars),
@@ -1456,7 +1462,7 @@ void WriteProjectLink(Page& page, int project, const std::string& title) {
     page.Raw("\"><a href=\"#project-").Num(project).Raw("\">").Esc(title).Raw("</a></td>");
 }
 
-void WritePortfolioTable(Page& page, const std::vector<PortfolioRow>& rows) {
+void WritePortfolioTable(Page& page, const RowList<PortfolioRow>& rows) {
     page.Raw("<section class=\"portfolio\" id=\"portfolio\"><div class=\"table-head\"><h2>");
     page.Raw("Portfolio <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
     page.Raw("</span></h2>");
@@ -1498,8 +1504,8 @@ void WritePortfolioTable(Page& page, const std::vector<PortfolioRow>& rows) {
 
 constexpr std::size_t kMembersShown = 50;
 
-void WriteMembersTable(Page& page, const std::vector<MemberSummary>& members,
-                       const std::vector<PortfolioRow>& projects) {
+void WriteMembersTable(Page& page, const RowList<MemberSummary>& members,
+                       const RowList<PortfolioRow>& projects) {
     std::vector<const MemberSummary*> rows;
     rows.reserve(members.size());
     for (const MemberSummary& member : members) rows.push_back(&member);
@@ -1556,8 +1562,8 @@ void WriteMembersTable(Page& page, const std::vector<MemberSummary>& members,
     page.Raw("</section>\n");
 }
 
-void WriteProblemsTable(Page& page, const std::vector<ProblemRow>& problems,
-                        const std::vector<PortfolioRow>& projects) {
+void WriteProblemsTable(Page& page, const RowList<ProblemRow>& problems,
+                        const RowList<PortfolioRow>& projects) {
     page.Raw("<section class=\"problems\" id=\"problems\"><h2>Problems");
     if (problems.empty()) {
         page.Raw("</h2><p class=\"empty ok\">Nothing failed in any project.</p></section>\n");
@@ -1613,7 +1619,7 @@ void WriteUnlistedTable(Page& page, const std::vector<UnlistedFile>& unlisted) {
 constexpr std::size_t kTopProjects = 20;
 constexpr std::int64_t kCommentShareFloor = 500;  // fewer lines say little about comments
 
-void WritePortfolioCharts(Page& page, const std::vector<PortfolioRow>& projects) {
+void WritePortfolioCharts(Page& page, const RowList<PortfolioRow>& projects) {
     const Layout wide_labels{.label_width = 40, .plot_x = 41, .plot_width = 44};
     BarChart largest{.id = "largest",
                      .title = "Lines per project",
@@ -1737,9 +1743,9 @@ std::string MadeAt(const char* source_date_epoch) {
 
 struct HtmlReportPage::State {
     PageFacts facts;
-    std::vector<PortfolioRow> projects;
-    std::vector<MemberSummary> members;
-    std::vector<ProblemRow> problems;
+    RowList<PortfolioRow> projects;
+    RowList<MemberSummary> members;
+    RowList<ProblemRow> problems;
     std::vector<ComplexProcedure> most_complex;  // the page's first ones so far
     std::size_t procedures = 0;                  // of every project so far
 };
