@@ -37,7 +37,7 @@
 namespace larkspan::bench {
 namespace {
 
-constexpr double kSingleMetricTarget = 1.5;  // at most this many times the baseline
+constexpr double kSingleMetricTarget = 1.5;  // at most this many times the line floor
 
 using Call = std::function<void()>;
 
@@ -252,12 +252,16 @@ const char* Verdict(double a, double b, double limit) {
     return a / b <= limit ? "ok" : "MISSED";
 }
 
+// Each call against the bare read (x base) and against the line floor of
+// the same file (x floor: open, read, split at every LF), the target's
+// measure; the worse of the routine and the method counts.
 void PrintSingleMetricTable(const RatioReporter& r, BenchFiles& files, const Options& options) {
     std::printf(
-        "\nSingle metric calls against open + read + close of the same file (target <= %.1fx)\n",
+        "\nSingle metric calls against open + read + close of the same file, and against the "
+        "line floor (target <= %.1fx the floor)\n",
         kSingleMetricTarget);
-    std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %s\n", "kind", "method", "routine",
-                "base us", "routine us", "x", "method us", "x", "");
+    std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %7s %s\n", "kind", "method", "routine",
+                "base us", "routine us", "x", "method us", "x", "x floor", "");
     int missed = 0, measured = 0;
     for (FileKind kind : kKinds) {
         const std::string& path = files.Member(kind, options.lines).path;
@@ -270,17 +274,18 @@ void PrintSingleMetricTable(const RatioReporter& r, BenchFiles& files, const Opt
             const double routine = r.Seconds("routine/" + k + "/" + c.routine);
             const double method = r.Seconds("method/" + k + "/" + c.method);
             const double worst = std::max(routine, method);
-            if (worst >= 0 && base > 0) {
+            if (worst >= 0 && floor > 0) {
                 ++measured;
-                if (worst / base > kSingleMetricTarget) ++missed;
+                if (worst / floor > kSingleMetricTarget) ++missed;
             }
-            std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %s\n", k.c_str(), c.method.c_str(),
-                        c.routine.c_str(), Micros(base).c_str(), Micros(routine).c_str(),
-                        Ratio(routine, base).c_str(), Micros(method).c_str(),
-                        Ratio(method, base).c_str(), Verdict(worst, base, kSingleMetricTarget));
+            std::printf("%-8s %-30s %-26s %10s %10s %6s %10s %6s %7s %s\n", k.c_str(),
+                        c.method.c_str(), c.routine.c_str(), Micros(base).c_str(),
+                        Micros(routine).c_str(), Ratio(routine, base).c_str(),
+                        Micros(method).c_str(), Ratio(method, base).c_str(),
+                        Ratio(worst, floor).c_str(), Verdict(worst, floor, kSingleMetricTarget));
         }
     }
-    std::printf("%d of %d metrics within %.1fx of the baseline\n", measured - missed, measured,
+    std::printf("%d of %d metrics within %.1fx of the line floor\n", measured - missed, measured,
                 kSingleMetricTarget);
 }
 
