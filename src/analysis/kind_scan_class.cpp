@@ -1,9 +1,10 @@
 #include "analysis/kind_scans.h"
 #include "analysis/member_scan.h"
+#include "platform/inlining.h"
 
 namespace larkspan::analysis {
 
-MemberMetrics ScanClassFile(platform::TextReader& reader) {
+LARKSPAN_FLATTEN MemberMetrics ScanClassFile(platform::TextReader& reader) {
     return ScanKind<MemberKind::kClass>(reader);
 }
 

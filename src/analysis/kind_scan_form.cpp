@@ -1,9 +1,10 @@
 #include "analysis/kind_scans.h"
 #include "analysis/member_scan.h"
+#include "platform/inlining.h"
 
 namespace larkspan::analysis {
 
-MemberMetrics ScanFormFile(platform::TextReader& reader) {
+LARKSPAN_FLATTEN MemberMetrics ScanFormFile(platform::TextReader& reader) {
     return ScanKind<MemberKind::kForm>(reader);
 }
 

@@ -1,9 +1,10 @@
 #include "analysis/kind_scans.h"
 #include "analysis/member_scan.h"
+#include "platform/inlining.h"
 
 namespace larkspan::analysis {
 
-MemberMetrics ScanModuleFile(platform::TextReader& reader) {
+LARKSPAN_FLATTEN MemberMetrics ScanModuleFile(platform::TextReader& reader) {
     return ScanKind<MemberKind::kModule>(reader);
 }
 

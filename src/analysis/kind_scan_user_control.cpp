@@ -1,9 +1,10 @@
 #include "analysis/kind_scans.h"
 #include "analysis/member_scan.h"
+#include "platform/inlining.h"
 
 namespace larkspan::analysis {
 
-MemberMetrics ScanUserControlFile(platform::TextReader& reader) {
+LARKSPAN_FLATTEN MemberMetrics ScanUserControlFile(platform::TextReader& reader) {
     return ScanKind<MemberKind::kUserControl>(reader);
 }
 

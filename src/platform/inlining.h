@@ -1,0 +1,11 @@
+// Asking the compiler to inline: the one place that spells it per compiler.
+#pragma once
+
+// On a function: every call it makes is compiled into it, and so on down,
+// where the callee's body is visible. For the fused scans, whose loop feeds
+// every rule of a member kind each line.
+#if defined(__GNUC__)
+#define LARKSPAN_FLATTEN [[gnu::flatten]]
+#else
+#define LARKSPAN_FLATTEN
+#endif
