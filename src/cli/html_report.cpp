@@ -1284,8 +1284,8 @@ void WriteMostComplex(Page& page, const std::vector<ComplexProcedure>& most,
         WriteCell(page, CountCell(p.parameters), "num");
         WriteCell(page, TextCell(p.name), "");
         WriteCell(page, TextCell(std::string(ProcedureKindKey(p.kind))), "");
-        WriteCell(page, TextCell(entry.member), "wrap");
-        WriteCell(page, TextCell(entry.project), "wrap");
+        WriteCell(page, TextCell(entry.member), "");
+        WriteCell(page, TextCell(entry.project), "");
         WriteCell(page, CountCell(p.first_line), "num");
         page.Raw("</tr>");
     }
