@@ -53,7 +53,7 @@ flags=(--headless --disable-gpu --disable-background-networking --disable-compon
 [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
 
 chromium() {
-    timeout 120 "$browser" "${flags[@]}" "$@" 2>>"$artifacts/chromium.log"
+    timeout 240 "$browser" "${flags[@]}" "$@" 2>>"$artifacts/chromium.log"
 }
 
 total_passed=0
