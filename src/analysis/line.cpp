@@ -1,5 +1,6 @@
 #include "analysis/line.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace larkspan::analysis {
@@ -65,11 +66,11 @@ void Line::TakePiece(std::string_view piece) {
     if (!more_ && trimmed_end_ < words_.Lead()) trimmed_end_ = words_.Lead();
 
     const std::size_t head_part = std::min(kHeadSize - kept.head_size, piece.size());
-    std::memcpy(kept.head + kept.head_size, piece.data(), head_part);
+    std::copy_n(piece.data(), head_part, kept.head + kept.head_size);
     kept.head_size += head_part;
     const std::string_view trimmed = PieceFrom(piece, 0);
     const std::size_t trimmed_part = std::min(kHeadSize - kept.trimmed_head_size, trimmed.size());
-    std::memcpy(kept.trimmed_head + kept.trimmed_head_size, trimmed.data(), trimmed_part);
+    std::copy_n(trimmed.data(), trimmed_part, kept.trimmed_head + kept.trimmed_head_size);
     kept.trimmed_head_size += trimmed_part;
 
     // A shape text in the piece, or across its start: the carried bytes of
@@ -77,7 +78,7 @@ void Line::TakePiece(std::string_view piece) {
     char across[2 * kCarrySize];
     std::memcpy(across, kept.carry, kept.carry_size);
     const std::size_t start = std::min(kCarrySize, piece.size());
-    std::memcpy(across + kept.carry_size, piece.data(), start);
+    std::copy_n(piece.data(), start, across + kept.carry_size);
     const std::string_view boundary(across, kept.carry_size + start);
     for (std::size_t i = 0; i < std::size(kShapeTexts); ++i) {
         const auto shape = static_cast<ShapeText>(i);
@@ -90,7 +91,7 @@ void Line::TakePiece(std::string_view piece) {
     // before it when it is short (boundary then ends with the whole piece).
     const std::string_view last = piece.size() >= kCarrySize ? piece : boundary;
     const std::size_t carried = std::min(kCarrySize, last.size());
-    std::memcpy(kept.carry, last.data() + last.size() - carried, carried);
+    std::copy_n(last.data() + last.size() - carried, carried, kept.carry);
     kept.carry_size = carried;
 }
 
