@@ -45,11 +45,6 @@ Line::Line(std::string_view first, PiecesKept& kept)
     TakePiece(first);
 }
 
-std::string_view Line::KeptTrimmedHead() const {
-    return std::string_view(pieces_->trimmed_head,
-                            std::min(pieces_->trimmed_head_size, TrimmedSize()));
-}
-
 void Line::Extend(platform::LinePiece piece) {
     raw_ = piece.text;
     size_ += piece.text.size();
@@ -72,6 +67,9 @@ void Line::TakePiece(std::string_view piece) {
     const std::size_t trimmed_part = std::min(kHeadSize - kept.trimmed_head_size, trimmed.size());
     std::copy_n(trimmed.data(), trimmed_part, kept.trimmed_head + kept.trimmed_head_size);
     kept.trimmed_head_size += trimmed_part;
+    head_ = std::string_view(kept.head, kept.head_size);
+    trimmed_head_ =
+        std::string_view(kept.trimmed_head, std::min(kept.trimmed_head_size, TrimmedSize()));
 
     // A shape text in the piece, or across its start: the carried bytes of
     // the pieces before and its own first ones.

@@ -245,9 +245,10 @@ class Line {
     };
 
     // A whole line.
-    explicit Line(std::string_view raw) : raw_(raw), size_(raw.size()) {
+    explicit Line(std::string_view raw) : raw_(raw), size_(raw.size()), head_(raw) {
         words_.ScanFirstOfWhole(raw_);
         trimmed_end_ = TrimmedEnd(raw_, words_.Lead());
+        trimmed_head_ = std::string_view(raw_.data() + words_.Lead(), trimmed_end_ - words_.Lead());
     }
 
     // The first piece of a line in pieces: each further one is given to
@@ -266,19 +267,11 @@ class Line {
     // The first bytes of the line: all of a whole line; at least
     // min(Size(), kHeadSize) of a line in pieces. A prefix test of up to
     // kHeadSize bytes, or a comparison with a shorter text, is exact on it.
-    std::string_view Head() const {
-        if (pieces_) [[unlikely]]
-            return std::string_view(pieces_->head, pieces_->head_size);
-        return raw_;
-    }
+    std::string_view Head() const { return head_; }
 
     // The same of the trimmed text: all of it, or at least its first
     // min(trimmed size, kHeadSize) bytes.
-    std::string_view TrimmedHead() const {
-        if (pieces_) [[unlikely]]
-            return KeptTrimmedHead();
-        return std::string_view(raw_.data() + words_.Lead(), trimmed_end_ - words_.Lead());
-    }
+    std::string_view TrimmedHead() const { return trimmed_head_; }
 
     // Nothing but spaces (or nothing at all).
     bool IsBlank() const { return words_.Lead() == size_; }
@@ -393,11 +386,12 @@ class Line {
     }
 
     void TakePiece(std::string_view piece);
-    std::string_view KeptTrimmedHead() const;
 
     std::string_view raw_;  // a whole line; of a line in pieces, the last piece
     std::size_t size_;
     std::size_t trimmed_end_ = 0;
+    std::string_view head_;          // Head()
+    std::string_view trimmed_head_;  // TrimmedHead()
     mutable LineWords words_;
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;
