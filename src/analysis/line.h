@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "analysis/text_ops.h"
+#include "analysis/word_table.h"
 #include "platform/line_scan.h"
 
 namespace larkspan::analysis {
@@ -57,71 +58,31 @@ enum class Keyword : std::uint8_t {
 
 namespace detail {
 
-// Up to eight bytes as one number, the first byte lowest (as LoadUpToEight).
-constexpr std::uint64_t PackBytes(std::string_view bytes) {
-    std::uint64_t packed = 0;
-    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i)
-        packed |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-    return packed;
-}
-
-// Clearing bit 5 of every byte upper-cases the ASCII letters and makes no
-// other byte an upper-case letter: a folded word equals a key of letters
-// exactly when the word is the key in some letter case.
-inline constexpr std::uint64_t kFoldLetters = ~EightOf(0x20);
-
 inline constexpr std::size_t kShortestKeyword = 3;
 inline constexpr std::size_t kLongestKeyword = 8;
 
 // No two keywords have both the same length and the same first letter, so
-// the two pick the one keyword a word can be, and one comparison of the
-// packed, folded word decides.
-constexpr std::size_t KeywordSlot(std::size_t size, char first) {
-    return (size - kShortestKeyword) * 32 + (static_cast<unsigned char>(first) & 31);
-}
-
-struct KeywordTable {
-    static constexpr std::size_t kSlots = (kLongestKeyword - kShortestKeyword + 1) * 32;
-    std::array<std::uint64_t, kSlots> keys{};  // 0 in an empty slot
-    std::array<Keyword, kSlots> keywords{};
-};
-
-constexpr KeywordTable MakeKeywordTable() {
-    struct Entry {
-        std::string_view text;
-        Keyword keyword;
-    };
-    constexpr Entry kKeywords[] = {
-        {"DIM", Keyword::kDim},           {"CONST", Keyword::kConst},
-        {"PRIVATE", Keyword::kPrivate},   {"PUBLIC", Keyword::kPublic},
-        {"GLOBAL", Keyword::kGlobal},     {"ENUM", Keyword::kEnum},
-        {"TYPE", Keyword::kType},         {"EVENT", Keyword::kEvent},
-        {"DECLARE", Keyword::kDeclare},   {"SUB", Keyword::kSub},
-        {"FUNCTION", Keyword::kFunction}, {"PROPERTY", Keyword::kProperty},
-        {"STATIC", Keyword::kStatic},
-    };
-    KeywordTable table;
-    for (const Entry& entry : kKeywords) {
-        const std::size_t slot = KeywordSlot(entry.text.size(), entry.text[0]);
-        // Two keywords in one slot: not a constant expression, no build.
-        if (table.keys[slot] != 0) throw "two keywords share a slot";
-        table.keys[slot] = PackBytes(entry.text);
-        table.keywords[slot] = entry.keyword;
-    }
-    return table;
-}
-
-inline constexpr KeywordTable kKeywordTable = MakeKeywordTable();
+// one comparison of the packed, folded word decides.
+inline constexpr WordTable<Keyword, kShortestKeyword, kLongestKeyword, 1> kKeywordTable({
+    {"DIM", Keyword::kDim},
+    {"CONST", Keyword::kConst},
+    {"PRIVATE", Keyword::kPrivate},
+    {"PUBLIC", Keyword::kPublic},
+    {"GLOBAL", Keyword::kGlobal},
+    {"ENUM", Keyword::kEnum},
+    {"TYPE", Keyword::kType},
+    {"EVENT", Keyword::kEvent},
+    {"DECLARE", Keyword::kDeclare},
+    {"SUB", Keyword::kSub},
+    {"FUNCTION", Keyword::kFunction},
+    {"PROPERTY", Keyword::kProperty},
+    {"STATIC", Keyword::kStatic},
+});
 
 // The keyword of a word of the given size whose first eight bytes (or all)
 // are packed; the bytes past the word are ignored.
 constexpr Keyword ClassifyPacked(std::uint64_t packed, std::size_t size) {
-    if (size < kShortestKeyword || size > kLongestKeyword) return Keyword::kNone;
-    if (size < 8) packed &= (std::uint64_t{1} << (8 * size)) - 1;
-    const std::size_t slot = KeywordSlot(size, static_cast<char>(packed & 0xFF));
-    // An empty slot's key 0 matches only NUL bytes, which fold to no letter.
-    return (packed & kFoldLetters) == kKeywordTable.keys[slot] ? kKeywordTable.keywords[slot]
-                                                               : Keyword::kNone;
+    return kKeywordTable.Find(packed, size);
 }
 
 }  // namespace detail

@@ -31,6 +31,7 @@
 #include "analysis/line.h"
 #include "analysis/logical_lines.h"
 #include "analysis/text_ops.h"
+#include "analysis/word_table.h"
 
 namespace larkspan::analysis {
 
@@ -68,12 +69,13 @@ enum class CodeWord : std::uint8_t {
 
 namespace detail {
 
-struct CodeWordEntry {
-    std::string_view key;  // upper case
-    CodeWord word;
-};
+// Every statement's first word is looked up: by its length and first
+// letter, which leave at most two keywords to compare (ELSE and EACH, WEND
+// and WITH, STATIC and SELECT share both).
+inline constexpr std::size_t kShortestCodeWord = 2;
+inline constexpr std::size_t kLongestCodeWord = 8;
 
-inline constexpr CodeWordEntry kCodeWords[] = {
+inline constexpr WordTable<CodeWord, kShortestCodeWord, kLongestCodeWord, 2> kCodeWordTable({
     {"PUBLIC", CodeWord::kPublic},
     {"PRIVATE", CodeWord::kPrivate},
     {"FRIEND", CodeWord::kFriend},
@@ -100,40 +102,7 @@ inline constexpr CodeWordEntry kCodeWords[] = {
     {"WEND", CodeWord::kWend},
     {"WITH", CodeWord::kWith},
     {"REM", CodeWord::kRem},
-};
-
-// Every statement's first word is looked up: by its length and first
-// letter, which leave at most two keywords to compare (ELSE and EACH, WEND
-// and WITH, STATIC and SELECT share both), each as one packed number.
-inline constexpr std::size_t kShortestCodeWord = 2;
-inline constexpr std::size_t kLongestCodeWord = 8;
-inline constexpr std::size_t kCandidates = 2;
-
-constexpr std::size_t CodeWordSlot(std::size_t size, char first) {
-    return (size - kShortestCodeWord) * 32 + (static_cast<unsigned char>(first) & 31);
-}
-
-struct CodeWordTable {
-    static constexpr std::size_t kSlots = (kLongestCodeWord - kShortestCodeWord + 1) * 32;
-    std::array<std::array<std::uint64_t, kCandidates>, kSlots> keys{};  // 0: none
-    std::array<std::array<CodeWord, kCandidates>, kSlots> words{};
-};
-
-constexpr CodeWordTable MakeCodeWordTable() {
-    CodeWordTable table;
-    for (const CodeWordEntry& entry : kCodeWords) {
-        const std::size_t slot = CodeWordSlot(entry.key.size(), entry.key[0]);
-        std::size_t free = 0;
-        while (free < kCandidates && table.keys[slot][free] != 0) ++free;
-        // More keywords in a slot than it holds: not a constant expression, no build.
-        if (free == kCandidates) throw "a code word slot is full";
-        table.keys[slot][free] = detail::PackBytes(entry.key);
-        table.words[slot][free] = entry.word;
-    }
-    return table;
-}
-
-inline constexpr CodeWordTable kCodeWordTable = MakeCodeWordTable();
+});
 
 }  // namespace detail
 
@@ -141,15 +110,7 @@ inline constexpr CodeWordTable kCodeWordTable = MakeCodeWordTable();
 // packed, the first byte lowest, in any letter case (kOther for any other
 // word); bytes past the word are ignored.
 constexpr CodeWord ClassifyPackedCodeWord(std::uint64_t packed, std::size_t size) {
-    using namespace detail;
-    if (size < kShortestCodeWord || size > kLongestCodeWord) return CodeWord::kOther;
-    if (size < 8) packed &= (std::uint64_t{1} << (8 * size)) - 1;
-    const std::size_t slot = CodeWordSlot(size, static_cast<char>(packed & 0xFF));
-    // Folding upper-cases letters and makes no other word byte a letter.
-    packed &= kFoldLetters;
-    for (std::size_t i = 0; i < kCandidates; ++i)
-        if (kCodeWordTable.keys[slot][i] == packed) return kCodeWordTable.words[slot][i];
-    return CodeWord::kOther;
+    return detail::kCodeWordTable.Find(packed, size);
 }
 
 // The keyword a word is, in any letter case; kOther for any other word.
