@@ -15,6 +15,8 @@ LOAD_AT_START="$(cut -d' ' -f1-3 /proc/loadavg)"
 find_larkspan() {
     if [ -n "${LARKSPAN:-}" ]; then
         [ -x "$LARKSPAN" ] || { echo "bench: LARKSPAN=$LARKSPAN is not executable" >&2; exit 2; }
+        # Absolute, so that a script that changes folder still runs it.
+        LARKSPAN=$(realpath "$LARKSPAN")
         return
     fi
     local candidate
@@ -131,7 +133,16 @@ verdict() {
 peak_rss_kb() {
     local log
     log=$(mktemp)
-    /usr/bin/time -v "$@" >/dev/null 2>"$log" || true
+    local status=0
+    /usr/bin/time -v "$@" >/dev/null 2>"$log" || status=$?
+    # Status 1 is a report with problems; anything above is a run that
+    # failed, whose memory says nothing.
+    if [ "$status" -gt 1 ]; then
+        echo "bench: '$*' failed with status $status:" >&2
+        grep -v '^[[:space:]]' "$log" | head -n 5 >&2
+        rm -f "$log"
+        exit 2
+    fi
     sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log"
     rm -f "$log"
 }
