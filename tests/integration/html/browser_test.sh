@@ -13,7 +13,9 @@
 # member and a failing metric), the example project and 1,000 generated
 # projects (a fixed seed). Exits 77 (skipped)
 # when Chromium is not installed; set LARKSPAN_CHROMIUM to use another
-# binary.
+# binary. LARKSPAN_HTML_CASES names the cases to run (for example
+# "corpus", or "fixtures example"; all when unset), and
+# LARKSPAN_HTML_CORPUS_PRINT=1 prints the corpus as well (minutes).
 set -u
 
 larkspan=$1
@@ -58,6 +60,13 @@ chromium() {
 
 total_passed=0
 total_failed=0
+
+# wanted NAME: the case is one of LARKSPAN_HTML_CASES, or that is unset.
+wanted() {
+    [ -z "${LARKSPAN_HTML_CASES:-}" ] && return 0
+    case " ${LARKSPAN_HTML_CASES//,/ } " in *" $1 "*) return 0 ;; esac
+    return 1
+}
 
 # The harness: the page at desktop and at phone width, the JSON, the checks.
 write_harness() {
@@ -220,7 +229,7 @@ hostile_texts=(
     '"message": "File not found"'
     '"message": "Input past end of file"'
 )
-if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
+if wanted hostile_project && run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
     for text in "${hostile_texts[@]}"; do
         if ! grep -qF -- "$text" "$artifacts/hostile_project/report.json"; then
             echo "hostile_project: the report lacks $text"
@@ -229,20 +238,19 @@ if run_project hostile_project "$source_dir/hostile_project/Hostile.vbp"; then
     done
     run_case hostile_project
 fi
-if run_project fixtures "$repository"/tests/fixtures/*/*.vbp "$repository/tests/fixtures/Missing.vbp"; then
+if wanted fixtures && run_project fixtures "$repository"/tests/fixtures/*/*.vbp "$repository/tests/fixtures/Missing.vbp"; then
     run_case fixtures one-page
 fi
-if run_project example "$repository"/examples/*.vbp; then
+if wanted example && run_project example "$repository"/examples/*.vbp; then
     run_case example
 fi
 
 # A portfolio of 1,000 generated projects (a fixed seed): the same checks,
-# and a page of less than 10 MB. Its print (some 1,400 pages, minutes in
-# Chromium) only with LARKSPAN_HTML_CORPUS_PRINT=1.
+# and a page of less than 10 MB. Its print (some 1,000 pages, minutes in
+# Chromium) only with LARKSPAN_HTML_CORPUS_PRINT=1: a stage of .ci/run.
 corpus="$artifacts/corpus-src"
-python3 "$repository/bench/gen_corpus.py" --out "$corpus" --projects 1000 --lines 300000 \
-    --seed 17 >/dev/null
-if run_project corpus "$corpus"; then
+if wanted corpus && python3 "$repository/bench/gen_corpus.py" --out "$corpus" --projects 1000 \
+    --lines 300000 --seed 17 >/dev/null && run_project corpus "$corpus"; then
     size=$(stat -c %s "$artifacts/corpus/page.html")
     echo "corpus: the page is $size bytes"
     if [ "$size" -ge 10000000 ]; then
@@ -253,6 +261,11 @@ if run_project corpus "$corpus"; then
 fi
 rm -rf "$corpus"
 
+ran=$((total_passed + total_failed))
+if [ "$ran" -eq 0 ]; then
+    echo "not ok - no case ran (LARKSPAN_HTML_CASES=${LARKSPAN_HTML_CASES:-})"
+    total_failed=1
+fi
 echo "artifacts in $artifacts"
 echo "browser: $total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
