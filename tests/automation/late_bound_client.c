@@ -521,23 +521,9 @@ static answer kFrmMain[] = {
     ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I4),
 };
 
-static answer kFrmAbout[] = {
-    ASK("GetFormName", 0x40030000, GET, VT_BSTR),
-    ASK("GetTotalLinesInForm", 0x60030000, METHOD, VT_I4),
-    ASK("GetCommentedLines", 0x60030001, METHOD, VT_I4),
-    ASK("GetBlankLines", 0x60030002, METHOD, VT_I4),
-    ASK("GetTotalVariableDeclarations", 0x60030003, METHOD, VT_I4),
-    ASK("GetVBFformName", 0x60030004, METHOD, VT_BSTR),
-    ASK("GetTotalControls", 0x60030005, METHOD, VT_I2),
-    ASK("GetTotalMenusUsed", 0x60030006, METHOD, VT_I2),
-    ASK("GetTotalFunctions", 0x60030007, METHOD, VT_I2),
-    ASK("GetPrivateFunctions", 0x60030008, METHOD, VT_I2),
-    ASK("GetObjectsOfForm", 0x60030009, METHOD, VT_ARRAY | VT_BSTR),
-    ASK("GetTotalEnumDeclarations", 0x6003000A, METHOD, VT_I4),
-    ASK("GetTotalTypesDeclarations", 0x6003000B, METHOD, VT_I4),
-    ASK("GetTotalSubDeclared", 0x6003000C, METHOD, VT_I4),
-    ASK("GetTotalFunctionsDeclared", 0x6003000D, METHOD, VT_I4),
-};
+/* The second form is asked the same members as the first: its table is a
+ * copy of the first's, made before either is filled. */
+static answer kFrmAbout[COUNT(kFrmMain)];
 
 static answer kClsOrder[] = {
     ASK("GetClassName", 0x40030000, GET, VT_BSTR),
@@ -748,6 +734,7 @@ static void fill_normal_answers(const char* fixtures) {
     char path[1024];
     join(path, sizeof path, fixtures, "normal/expected.txt");
     fill_answers(path, "project", 1, kNormalSettings, COUNT(kNormalSettings));
+    memcpy(kFrmAbout, kFrmMain, sizeof kFrmAbout);
     fill_answers(path, "form", 1, kFrmMain, COUNT(kFrmMain));
     fill_answers(path, "form", 2, kFrmAbout, COUNT(kFrmAbout));
     fill_answers(path, "class", 1, kClsOrder, COUNT(kClsOrder));
