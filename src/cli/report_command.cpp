@@ -20,6 +20,7 @@
 #include "larkspan/error.h"
 #include "platform/file_handle.h"
 #include "platform/path_resolver.h"
+#include "platform/worker_heap.h"
 
 namespace larkspan::cli {
 namespace {
@@ -76,6 +77,8 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     };
 
+    // The folders are read, and the projects analysed, on several threads.
+    if (options.jobs > 1) platform::GrowHeapsInLargeSteps();
     const SourceList sources = CollectProjects(options.paths, options.jobs, options.excludes);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << PrintableLine(warning) << '\n';
