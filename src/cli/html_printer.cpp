@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -19,20 +18,11 @@ ProjectPart HtmlPrinter::Render(ProjectReport report) const {
     return part;
 }
 
-void HtmlPrinter::Spool(const std::string& html) {
-    if (!spool_) {
-        spool_.reset(std::tmpfile());
-        if (!spool_) throw std::runtime_error("cannot open a temporary file for the HTML page");
-    }
-    if (std::fwrite(html.data(), 1, html.size(), spool_.get()) != html.size())
-        throw std::runtime_error("cannot write the temporary file of the HTML page");
-}
-
 void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
     pending_.push_back(std::move(*part.report));
     part.report.reset();
     if (pending_.size() + page_.Projects() <= kOpenSections) return;
-    for (const ProjectReport& report : pending_) Spool(page_.Section(report, true));
+    for (const ProjectReport& report : pending_) sections_.Append(page_.Section(report, true));
     pending_.clear();
 }
 
@@ -46,16 +36,7 @@ void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
     };
     out.Write(page_.Front(summary.Totals(), summary.UnlistedFiles(), &write));
     for (const std::string& section : sections) out.Write(section);
-    if (spool_) {
-        std::FILE* file = spool_.get();
-        if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
-            throw std::runtime_error("cannot read the temporary file of the HTML page");
-        std::string buffer(1 << 16, '\0');
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-            out.Write(std::string_view(buffer.data(), got));
-        if (std::ferror(file))
-            throw std::runtime_error("cannot read the temporary file of the HTML page");
-    }
+    sections_.ForEach(write);
     out.Write(page_.Back());
 }
 

@@ -1,17 +1,16 @@
 // The report as one HTML page (see HtmlReportPage). The page leads with
 // tables of every project and member, so the projects' sections wait in a
-// spool file until the last project has arrived; the printer itself keeps
+// temporary file until the last project has arrived; the printer itself keeps
 // only the tables' summary rows and the first few projects (how their
 // sections are drawn depends on how many projects follow).
 #pragma once
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/html_report.h"
 #include "cli/report_printer.h"
+#include "cli/spill_buffer.h"
 
 namespace larkspan::cli {
 
@@ -23,15 +22,10 @@ class HtmlPrinter : public ReportPrinter {
     void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
-    struct CloseFile {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    void Spool(const std::string& html);
-
     HtmlReportPage page_;
     // The first projects, until it is known whether the page has many.
     std::vector<ProjectReport> pending_;
-    std::unique_ptr<std::FILE, CloseFile> spool_;
+    SpillBuffer sections_;  // of the projects after them
 };
 
 }  // namespace larkspan::cli

@@ -29,9 +29,9 @@ void Heading(std::string& out, const std::vector<std::string>& headings,
     out += '\n';
 }
 
+// A table's heading and "|---|" rows.
 template <std::size_t kCount>
-void Table(std::string& out, const std::array<ReportColumn, kCount>& columns,
-           const std::vector<std::vector<std::string>>& rows) {
+void TableHead(std::string& out, const std::array<ReportColumn, kCount>& columns) {
     std::vector<std::string> headings;
     std::vector<bool> numeric;
     for (const ReportColumn& column : columns) {
@@ -39,7 +39,6 @@ void Table(std::string& out, const std::array<ReportColumn, kCount>& columns,
         numeric.push_back(column.numeric);
     }
     Heading(out, headings, numeric);
-    for (const auto& row : rows) Row(out, row);
 }
 
 void List(std::string& out, std::string_view title, const Outcome<std::vector<std::string>>& list,
@@ -105,20 +104,24 @@ ProjectPart MarkdownPrinter::Render(ProjectReport report) const {
 
 void MarkdownPrinter::Project(ProjectPart& part, ReportWriter& out) {
     out.Write(part.text);
-    rows_.push_back(std::move(part.cells));
+    std::string row;
+    Row(row, part.cells);
+    rows_.Append(row);
 }
 
 void MarkdownPrinter::End(const ReportSummary& summary, ReportWriter& out) {
     std::string text = "## Summary\n\n";
     if (!rows_.empty()) {
-        Table(text, kProjectColumns, rows_);
+        TableHead(text, kProjectColumns);
+        out.Write(text);
+        text.clear();
+        rows_.ForEach([&](std::string_view rows) { out.Write(rows); });
         text += '\n';
     }
     if (const auto& unlisted = summary.UnlistedFiles(); !unlisted.empty()) {
         text += "### Files in no project (" + std::to_string(unlisted.size()) + ")\n\n";
-        std::vector<std::vector<std::string>> rows;
-        for (const UnlistedFile& file : unlisted) rows.push_back(UnlistedRow(file));
-        Table(text, kUnlistedColumns, rows);
+        TableHead(text, kUnlistedColumns);
+        for (const UnlistedFile& file : unlisted) Row(text, UnlistedRow(file));
         text += '\n';
     }
     if (const auto& problems = summary.Problems(); !problems.empty()) {

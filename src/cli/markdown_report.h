@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/report_printer.h"
+#include "cli/spill_buffer.h"
 
 namespace larkspan::cli {
 
@@ -25,7 +26,8 @@ class MarkdownPrinter : public ReportPrinter {
     void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
-    std::vector<std::vector<std::string>> rows_;
+    // The summary table's rows, drawn (as few as they may be, or many).
+    SpillBuffer rows_;
 };
 
 }  // namespace larkspan::cli

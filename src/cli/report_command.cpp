@@ -13,6 +13,7 @@
 #include "cli/report_inputs.h"
 #include "cli/report_output.h"
 #include "cli/report_runner.h"
+#include "cli/spill_buffer.h"
 #include "cli/terminal_text.h"
 #include "cli/termination_cleanup.h"
 #include "cli/text_report.h"
@@ -110,6 +111,10 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
                             sources.member_files);
     } catch (const OutputWriteFailed&) {
         err << "larkspan: " << PrintableLine(output->Abandon()) << '\n';
+        return RunResult::kCannotWrite;
+    } catch (const SpillFailed& failure) {  // a full disk, a temporary folder not writable
+        output->Discard();
+        err << "larkspan: " << PrintableLine(failure.what()) << '\n';
         return RunResult::kCannotWrite;
     } catch (const std::exception& failure) {
         output->Discard();

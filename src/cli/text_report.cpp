@@ -1,7 +1,9 @@
 #include "cli/text_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -101,45 +103,139 @@ std::string ErrorLine(const Error& error, std::string_view context) {
     return line;
 }
 
-void TextTable::FitTo(std::size_t width, std::size_t indent, std::size_t column) {
-    constexpr std::size_t kNarrowest = 12;
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows_) {
-        if (widths.size() < row.size()) widths.resize(row.size(), 0);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
-    }
-    if (column >= widths.size()) return;
-    std::size_t line = indent + 2 * (widths.size() - 1);
-    for (std::size_t w : widths) line += w;
-    if (line <= width) return;
-    const std::size_t others = line - widths[column];
-    const std::size_t room = width > others + kNarrowest ? width - others : kNarrowest;
-    for (auto& row : rows_)
-        if (column < row.size()) row[column] = MiddleThatFits(row[column], room);
+namespace {
+
+constexpr std::size_t kNarrowest = 12;  // a column FitTo shortens keeps as many
+
+void PutNumber(std::string& out, std::uint32_t number) {
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    out.append(bytes, sizeof number);
 }
 
-void TextTable::Print(std::ostream& out, std::string_view indent) const {
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows_) {
-        if (widths.size() < row.size()) widths.resize(row.size(), 0);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+std::uint32_t NumberAt(std::string_view text, std::size_t at) {
+    std::uint32_t number = 0;
+    std::memcpy(&number, text.data() + at, sizeof number);
+    return number;
+}
+
+// The length of the encoded row at the start of text, or 0 when text does
+// not hold all of it yet.
+std::size_t RowLength(std::string_view text) {
+    constexpr std::size_t kNumber = sizeof(std::uint32_t);
+    if (text.size() < kNumber) return 0;
+    std::size_t at = kNumber;
+    for (std::uint32_t cells = NumberAt(text, 0); cells > 0; --cells) {
+        if (text.size() < at + kNumber) return 0;
+        at += kNumber + NumberAt(text, at);
     }
-    for (const auto& row : rows_) {
-        std::string line(indent);
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::size_t pad = widths[i] - DisplayWidth(row[i]);
-            const bool right = i < numeric_.size() && numeric_[i];
-            const bool last = i + 1 == row.size();
+    return at <= text.size() ? at : 0;
+}
+
+}  // namespace
+
+void TextTable::AddRow(const std::vector<std::string>& cells) {
+    std::string row;
+    PutNumber(row, static_cast<std::uint32_t>(cells.size()));
+    if (widths_.size() < cells.size()) widths_.resize(cells.size(), 0);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        PutNumber(row, static_cast<std::uint32_t>(cells[i].size()));
+        row += cells[i];
+        widths_[i] = std::max(widths_[i], DisplayWidth(cells[i]));
+    }
+    rows_.Append(row);
+}
+
+std::vector<std::size_t> TextTable::Printed() const {
+    if (!kept_.empty()) return kept_;
+    std::vector<std::size_t> all(widths_.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
+}
+
+void TextTable::ForEachRow(const std::function<void(const std::vector<std::string_view>&)>& row) {
+    constexpr std::size_t kNumber = sizeof(std::uint32_t);
+    std::string pending;  // a row that the last piece cut
+    std::vector<std::string_view> cells;
+    std::string shortened;
+    auto take = [&](std::string_view text) {
+        cells.clear();
+        std::size_t at = kNumber;
+        for (std::uint32_t count = NumberAt(text, 0); count > 0; --count) {
+            const std::size_t length = NumberAt(text, at);
+            cells.push_back(text.substr(at + kNumber, length));
+            at += kNumber + length;
+        }
+        if (fit_room_ > 0 && fit_column_ < cells.size()) {
+            shortened = MiddleThatFits(cells[fit_column_], fit_room_);
+            cells[fit_column_] = shortened;
+        }
+        row(cells);
+    };
+    rows_.ForEach([&](std::string_view piece) {
+        if (!pending.empty()) {
+            pending += piece;
+            piece = pending;
+        }
+        std::size_t length;
+        std::size_t used = 0;
+        while ((length = RowLength(piece.substr(used))) > 0) {
+            take(piece.substr(used, length));
+            used += length;
+        }
+        pending = std::string(piece.substr(used));
+    });
+}
+
+void TextTable::FitTo(std::size_t width, std::size_t indent, std::size_t column) {
+    const std::vector<std::size_t> printed = Printed();
+    if (column >= printed.size()) return;
+    std::size_t line = indent + 2 * (printed.size() - 1);
+    for (std::size_t i : printed) line += i < widths_.size() ? widths_[i] : 0;
+    if (line <= width) return;
+    const std::size_t shown = printed[column];
+    const std::size_t others = line - (shown < widths_.size() ? widths_[shown] : 0);
+    fit_room_ = width > others + kNarrowest ? width - others : kNarrowest;
+    fit_column_ = shown;
+    // The column as wide as its widest shortened cell.
+    std::size_t widest = 0;
+    ForEachRow([&](const std::vector<std::string_view>& cells) {
+        if (shown < cells.size()) widest = std::max(widest, DisplayWidth(cells[shown]));
+    });
+    if (shown < widths_.size()) widths_[shown] = widest;
+}
+
+void TextTable::Print(std::ostream& out, std::string_view indent) {
+    Print([&](std::string_view line) { out << line; }, indent);
+}
+
+void TextTable::Print(const std::function<void(std::string_view)>& print, std::string_view indent) {
+    const std::vector<std::size_t> printed = Printed();
+    std::vector<std::string_view> shown;
+    std::string line;
+    ForEachRow([&](const std::vector<std::string_view>& cells) {
+        // Kept columns a row lacks are empty cells of it.
+        shown.clear();
+        if (kept_.empty()) {
+            shown = cells;
+        } else {
+            for (std::size_t i : kept_) shown.push_back(i < cells.size() ? cells[i] : "");
+        }
+        line.assign(indent);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::size_t column = printed[i];
+            const std::size_t pad = widths_[column] - DisplayWidth(shown[i]);
+            const bool right = column < numeric_.size() && numeric_[column];
+            const bool last = i + 1 == shown.size();
             if (i > 0) line += "  ";
             if (right) line.append(pad, ' ');
-            line += row[i];
+            line += shown[i];
             if (!right && !last) line.append(pad, ' ');
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << '\n';
-    }
+        line += '\n';
+        print(line);
+    });
 }
 
 namespace {
@@ -273,6 +369,27 @@ void ProjectText(std::ostream& out, const ProjectReport& report) {
 
 }  // namespace
 
+namespace {
+
+// A table with a heading row of columns.
+template <std::size_t kCount>
+TextTable HeadedTable(const std::array<ReportColumn, kCount>& columns) {
+    std::vector<bool> numeric;
+    std::vector<std::string> heading;
+    for (const ReportColumn& column : columns) {
+        numeric.push_back(column.numeric);
+        heading.emplace_back(column.heading);
+    }
+    TextTable table(std::move(numeric));
+    table.AddRow(heading);
+    return table;
+}
+
+}  // namespace
+
+TextPrinter::TextPrinter(bool members, std::size_t width)
+    : members_(members), width_(width), projects_(HeadedTable(kProjectColumns)) {}
+
 ProjectPart TextPrinter::Render(ProjectReport report) const {
     ProjectPart part;
     if (!members_) {
@@ -288,7 +405,8 @@ ProjectPart TextPrinter::Render(ProjectReport report) const {
 
 void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
     if (!members_) {
-        rows_.push_back(std::move(part.cells));
+        projects_.AddRow(part.cells);
+        ++project_rows_;
         return;
     }
     if (!first_) out.Write("\n");
@@ -298,19 +416,18 @@ void TextPrinter::Project(ProjectPart& part, ReportWriter& out) {
 
 namespace {
 
-// The columns of rows kept at width: all of them when they fit with the
-// first (a path) shortened to kNarrowestPath, else without the lowest
+// The columns of a table kept at width: all of them when they fit with
+// the first (a path) shortened to kNarrowestPath, else without the lowest
 // ranked droppable ones until they do.
 template <std::size_t kCount>
 std::vector<std::size_t> ColumnsThatFit(const std::array<ReportColumn, kCount>& columns,
-                                        const std::vector<std::vector<std::string>>& rows,
+                                        const std::vector<std::size_t>& table_widths,
                                         std::size_t width, std::size_t indent) {
     constexpr std::size_t kNarrowestPath = 16;
     std::array<std::size_t, kCount> widths{};
-    for (std::size_t i = 0; i < kCount; ++i) widths[i] = DisplayWidth(columns[i].heading);
-    for (const auto& row : rows)
-        for (std::size_t i = 0; i < kCount && i < row.size(); ++i)
-            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    for (std::size_t i = 0; i < kCount; ++i)
+        widths[i] = std::max(DisplayWidth(columns[i].heading),
+                             i < table_widths.size() ? table_widths[i] : 0);
     std::vector<std::size_t> kept(kCount);
     for (std::size_t i = 0; i < kCount; ++i) kept[i] = i;
     for (;;) {
@@ -326,60 +443,59 @@ std::vector<std::size_t> ColumnsThatFit(const std::array<ReportColumn, kCount>& 
     }
 }
 
+// Fits a table of columns (its first row their headings) to width.
 template <std::size_t kCount>
-TextTable TableOf(const std::array<ReportColumn, kCount>& columns,
-                  std::vector<std::vector<std::string>> rows, std::size_t width,
-                  std::size_t indent) {
-    const std::vector<std::size_t> kept = ColumnsThatFit(columns, rows, width, indent);
-    std::vector<bool> numeric;
-    std::vector<std::string> heading;
-    for (std::size_t i : kept) {
-        numeric.push_back(columns[i].numeric);
-        heading.emplace_back(columns[i].heading);
-    }
-    TextTable table(std::move(numeric));
-    table.AddRow(std::move(heading));
-    for (auto& row : rows) {
-        std::vector<std::string> cells;
-        for (std::size_t i : kept) cells.push_back(i < row.size() ? std::move(row[i]) : "");
-        table.AddRow(std::move(cells));
-    }
+void FitColumns(const std::array<ReportColumn, kCount>& columns, TextTable& table,
+                std::size_t width, std::size_t indent) {
+    table.Keep(ColumnsThatFit(columns, table.Widths(), width, indent));
     if (width > 0) table.FitTo(width, indent, 0);
-    return table;
 }
 
 }  // namespace
 
 void TextPrinter::End(const ReportSummary& summary, ReportWriter& out) {
-    std::ostringstream text;
+    // Handed to out in pieces, so a long table is never held whole.
+    std::string text;
+    const auto print = [&](std::string_view bytes) {
+        text += bytes;
+        if (text.size() >= SpillBuffer::kPiece) {
+            out.Write(text);
+            text.clear();
+        }
+    };
     bool section = !first_;  // a blank line between sections
     auto open_section = [&] {
-        if (section) text << '\n';
+        if (section) text += '\n';
         section = true;
     };
-    if (!members_ && !rows_.empty()) {
+    if (!members_ && project_rows_ > 0) {
         open_section();
-        TableOf(kProjectColumns, std::move(rows_), width_, 0).Print(text, "");
+        FitColumns(kProjectColumns, projects_, width_, 0);
+        projects_.Print(print, "");
     }
     if (const auto& unlisted = summary.UnlistedFiles(); !unlisted.empty()) {
         open_section();
-        text << "Files in no project (" << unlisted.size() << ")\n";
-        std::vector<std::vector<std::string>> rows;
+        text += "Files in no project (" + std::to_string(unlisted.size()) + ")\n";
+        TextTable table = HeadedTable(kUnlistedColumns);
         for (const UnlistedFile& file : unlisted) {
-            rows.push_back(UnlistedRow(file));
-            for (std::string& cell : rows.back()) cell = PrintableLine(cell);
+            std::vector<std::string> cells = UnlistedRow(file);
+            for (std::string& cell : cells) cell = PrintableLine(cell);
+            table.AddRow(cells);
         }
-        TableOf(kUnlistedColumns, std::move(rows), width_, kIndent.size()).Print(text, kIndent);
+        FitColumns(kUnlistedColumns, table, width_, kIndent.size());
+        table.Print(print, kIndent);
     }
     if (const auto& problems = summary.Problems(); !problems.empty()) {
         open_section();
-        text << "Problems (" << problems.size() << ")\n";
-        for (const Problem& problem : problems)
-            text << kIndent << PrintableLine(ProblemLine(problem)) << '\n';
+        text += "Problems (" + std::to_string(problems.size()) + ")\n";
+        for (const Problem& problem : problems) {
+            text += kIndent;
+            print(PrintableLine(ProblemLine(problem)) + '\n');
+        }
     }
     open_section();
-    text << PrintableLine(SummaryLine(summary.Totals())) << '\n';
-    out.Write(text.str());
+    text += PrintableLine(SummaryLine(summary.Totals())) + '\n';
+    out.Write(text);
 }
 
 }  // namespace larkspan::cli

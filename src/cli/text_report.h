@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/report_printer.h"
+#include "cli/spill_buffer.h"
 
 namespace larkspan::cli {
 
@@ -42,20 +44,38 @@ MemberTable MemberTableOf(const std::vector<MemberReport>& members, MemberKind k
 std::string SettingText(const Setting& setting, const std::string& context);
 
 // Lays out rows of cells in aligned columns (widths in terminal columns of
-// UTF-8 text); the columns flagged numeric are aligned right.
+// UTF-8 text); the columns flagged numeric are aligned right. The rows are
+// kept as one text with the widest cell of each column, and set aside in a
+// temporary file when long, so a table of many rows costs little memory.
 class TextTable {
   public:
     explicit TextTable(std::vector<bool> numeric) : numeric_(std::move(numeric)) {}
-    void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+    void AddRow(const std::vector<std::string>& cells);
+    // The widest cell of each column so far.
+    const std::vector<std::size_t>& Widths() const { return widths_; }
+    // Prints these columns of each row, in this order (all by default).
+    void Keep(std::vector<std::size_t> columns) { kept_ = std::move(columns); }
     // Shortens the cells of column in the middle ("…") so that each line,
     // printed after indent columns, fits in width columns, as far as a
     // column of at least 12 allows.
     void FitTo(std::size_t width, std::size_t indent, std::size_t column);
-    void Print(std::ostream& out, std::string_view indent) const;
+    void Print(std::ostream& out, std::string_view indent);
+    // Hands each line (with its line end) to line.
+    void Print(const std::function<void(std::string_view)>& line, std::string_view indent);
 
   private:
+    // Each row's cells, after any shortening of FitTo.
+    void ForEachRow(const std::function<void(const std::vector<std::string_view>&)>& row);
+    std::vector<std::size_t> Printed() const;
+
     std::vector<bool> numeric_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::size_t> widths_;
+    std::vector<std::size_t> kept_;
+    // Each row: its number of cells, then each cell's length and bytes.
+    SpillBuffer rows_;
+    // Set by FitTo when the cells of a column are to be shortened.
+    std::size_t fit_column_ = 0;
+    std::size_t fit_room_ = 0;
 };
 
 // The text report in one of two views: by default one row per project
@@ -64,8 +84,7 @@ class TextTable {
 // settings, lists and member tables, then the same ending.
 class TextPrinter : public ReportPrinter {
   public:
-    explicit TextPrinter(bool members = false, std::size_t width = 0)
-        : members_(members), width_(width) {}
+    explicit TextPrinter(bool members = false, std::size_t width = 0);
     ProjectPart Render(ProjectReport report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
@@ -74,7 +93,8 @@ class TextPrinter : public ReportPrinter {
     bool members_;
     std::size_t width_;
     bool first_ = true;
-    std::vector<std::vector<std::string>> rows_;  // the projects' rows, by default
+    TextTable projects_;  // the projects' rows, by default
+    std::size_t project_rows_ = 0;
 };
 
 }  // namespace larkspan::cli

@@ -1,7 +1,11 @@
 // Small pieces of the report library.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +13,8 @@
 #include "cli/csv_report.h"
 #include "cli/listed_files.h"
 #include "cli/project_sources.h"
+#include "cli/spill_buffer.h"
+#include "cli/terminal_text.h"
 #include "cli/text_report.h"
 
 namespace larkspan::cli {
@@ -108,6 +114,99 @@ TEST(TextTable, AlignsByCharactersNotBytes) {
               "  Name    Lines\n"
               "  caf\xC3\xA9        7\n"
               "  x     1234567\n");
+}
+
+// A table of more rows than memory keeps: rows cut between the pieces the
+// temporary file is read in come back whole, shortened when fitted.
+TEST(TextTable, PrintsRowsSetAsideInTheFileWholeAndFitted) {
+    TextTable table({false, true});
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i) {
+        names.push_back("folder/sub folder/Project" + std::to_string(i) + ".vbp");
+        table.AddRow({names.back(), std::to_string(i % 7)});
+    }
+    std::vector<std::string> lines;
+    table.Print([&](std::string_view line) { lines.emplace_back(line); }, "");
+    ASSERT_EQ(lines.size(), names.size());
+    const std::size_t widest = names.back().size();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(lines[i], names[i] + std::string(widest - names[i].size() + 2, ' ') +
+                                std::to_string(i % 7) + "\n");
+
+    table.FitTo(30, 0, 0);  // room for 27 columns of name
+    lines.clear();
+    table.Print([&](std::string_view line) { lines.emplace_back(line); }, "");
+    ASSERT_EQ(lines.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(DisplayWidth(lines[i]), 31u) << lines[i];  // with its line end
+        EXPECT_EQ(lines[i].substr(0, 13), names[i].substr(0, 13));
+        EXPECT_EQ(lines[i].substr(lines[i].size() - 2), std::to_string(i % 7) + "\n");
+    }
+}
+
+std::size_t OpenDescriptors() {
+    const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+// Rows put aside come back the same from memory and from the file, in
+// pieces or as ranges in any order, also after more were added.
+TEST(SpillBuffer, GivesBackWhatWasPutAsideFromMemoryAndFile) {
+    SpillBuffer buffer(10);  // ten bytes in memory, the rest in the file
+    std::string all;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string row = "row " + std::to_string(i) + "\n";
+        buffer.Append(row);
+        all += row;
+    }
+    ASSERT_TRUE(buffer.Spilled());
+    EXPECT_EQ(buffer.size(), all.size());
+    auto read_all = [&] {
+        std::string read;
+        buffer.ForEach([&](std::string_view piece) {
+            EXPECT_LE(piece.size(), SpillBuffer::kPiece);
+            read += piece;
+        });
+        return read;
+    };
+    EXPECT_EQ(read_all(), all);
+    const SpillBuffer::Range ranges[] = {
+        {all.size() - 7, 7}, {0, 4}, {5, 20}, {150000, 100}, {12, 0}, {100, 70000}, {3, 3}};
+    std::string gathered = "before:";
+    buffer.Gather(ranges, gathered);
+    std::string expected = "before:";
+    for (const SpillBuffer::Range& range : ranges)
+        expected += all.substr(range.offset, range.length);
+    EXPECT_EQ(gathered, expected);
+    buffer.Append("last row\n");
+    EXPECT_EQ(read_all(), all + "last row\n");
+
+    SpillBuffer small;  // a few rows stay in memory
+    small.Append("one\n");
+    EXPECT_FALSE(small.Spilled());
+}
+
+// The temporary file never has a name in its folder (nothing is left
+// whatever ends the run) and is closed with the buffer, also when a
+// failure unwinds the report.
+TEST(SpillBuffer, LeavesNoFileAfterTheRunOrAFailure) {
+    const std::size_t before = OpenDescriptors();
+    EXPECT_THROW(
+        {
+            SpillBuffer buffer(0);
+            buffer.Append(std::string(100000, 'a'));
+            ASSERT_EQ(OpenDescriptors(), before + 1);
+            bool nameless = false;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                const std::string target = std::filesystem::read_symlink(fd.path(), error);
+                if (target.size() > 10 && target.ends_with(" (deleted)")) nameless = true;
+            }
+            EXPECT_TRUE(nameless);
+            throw std::runtime_error("the output failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 }  // namespace
