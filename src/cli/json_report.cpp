@@ -1,15 +1,14 @@
 #include "cli/json_report.h"
 
-#include <charconv>
 #include <concepts>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/json_text.h"
+
 namespace larkspan::cli {
 namespace {
-
-constexpr int kIndent = 2;
 
 // The shape of each part of the document is written once, against a sink
 // that is told values, keys and the bounds of objects and arrays: DomSink
@@ -57,10 +56,13 @@ class DomSink {
 };
 
 // Writes a value as nlohmann's dump(2) does (invalid UTF-8 replaced), as
-// if it stood depth levels deep in a larger document.
+// if it stood depth levels deep in a larger document. Appends to out (the
+// bytes are there once the sink is gone).
 class TextSink {
   public:
-    explicit TextSink(std::string& out, int depth = 0) : out_(out), depth_(depth) {}
+    explicit TextSink(std::string& out, int depth = 0) : out_(out), depth_(depth) {
+        levels_.reserve(8);
+    }
 
     void BeginObject() { Open('{'); }
     void BeginArray() { Open('['); }
@@ -69,46 +71,43 @@ class TextSink {
         levels_.pop_back();
         --depth_;
         if (level.empty) {
-            out_ += level.open;
-            out_ += level.close;
+            out_.Raw(level.open);
+            out_.Raw(level.close);
             return;
         }
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth_ * kIndent), ' ');
-        out_ += level.close;
+        out_.Newline(depth_);
+        out_.Raw(level.close);
     }
     void Key(std::string_view key) {
         Separate();
-        String(key);
-        out_ += ": ";
+        out_.String(key);
+        out_.Raw(": ");
         keyed_ = true;
     }
     void Value(std::string_view text) {
         Separate();
-        String(text);
+        out_.String(text);
     }
     void Value(const std::string& text) { Value(std::string_view(text)); }
     void Value(const char* text) { Value(std::string_view(text)); }
     void Value(bool flag) {
         Separate();
-        out_ += flag ? "true" : "false";
+        out_.Raw(flag ? std::string_view("true") : std::string_view("false"));
     }
     template <std::integral T>
     void Value(T number) {
         Separate();
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        out_.append(digits, end);
+        out_.Number(number);
     }
     void Null() {
         Separate();
-        out_ += "null";
+        out_.Raw("null");
     }
     // A value written ahead by a TextSink at this depth: placed as it is.
     bool Piece(std::string_view text) {
         if (text.empty()) return false;
         Separate();
-        out_ += text;
+        out_.Raw(text);
         return true;
     }
 
@@ -136,31 +135,15 @@ class TextSink {
         if (levels_.empty()) return;
         Level& level = levels_.back();
         if (level.empty) {
-            out_ += level.open;
+            out_.Raw(level.open);
             level.empty = false;
         } else {
-            out_ += ',';
+            out_.Raw(',');
         }
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth_ * kIndent), ' ');
+        out_.Newline(depth_);
     }
 
-    // Printable ASCII without quote or backslash stands as it is; anything
-    // else is escaped by nlohmann itself, so both ways write the same bytes.
-    void String(std::string_view text) {
-        for (const char c : text) {
-            if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
-                out_ += nlohmann::ordered_json(text).dump(
-                    -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-                return;
-            }
-        }
-        out_ += '"';
-        out_ += text;
-        out_ += '"';
-    }
-
-    std::string& out_;
+    JsonText out_;
     int depth_;
     std::vector<Level> levels_;
     bool keyed_ = false;
@@ -271,6 +254,19 @@ void WriteMember(Sink& out, const MemberReport& member) {
             WriteControlTypes(out, *list);
         }
     out.End();
+}
+
+// A little more than the bytes of a member's text in the usual case (its
+// lists of components aside), so that it is allocated once.
+std::size_t EstimatedSize(const MemberReport& member) {
+    std::size_t bytes = 160 + member.key.size() + member.name.size() + 40 * kMetricInfo.size();
+    if (const auto* procedures =
+            std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list))
+        for (const Procedure& procedure : *procedures) bytes += 460 + procedure.name.size();
+    if (const auto& types = member.metrics.control_types)
+        if (const auto* list = std::get_if<std::vector<ControlTypeCount>>(&*types))
+            for (const ControlTypeCount& entry : *list) bytes += 96 + entry.type.size();
+    return bytes;
 }
 
 template <class Sink>
@@ -413,16 +409,24 @@ void JsonPrinter::Begin(ReportWriter& out) {
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
     ProjectPart part;
-    // Room for the members rendered ahead, so a large project's text is not
-    // copied as it grows.
-    std::size_t ahead = 0;
+    {
+        const std::lock_guard lock(spare_mutex_);
+        part.text.swap(spare_);
+    }
+    // Room for the members (rendered ahead or not), so a large project's
+    // text is not copied as it grows.
+    std::size_t members = 0;
     for (const CollectionReport& collection : report.collections)
-        if (const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members))
-            for (const MemberReport& member : *members) ahead += member.rendered.size() + 16;
-    part.text.reserve(ahead + 4096);
-    part.text = "    ";
-    TextSink sink(part.text, 2);
-    WriteProject(sink, report);
+        if (const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members))
+            for (const MemberReport& member : *list)
+                members +=
+                    member.rendered.empty() ? EstimatedSize(member) : member.rendered.size() + 16;
+    part.text.reserve(members + 4096);
+    part.text.assign("    ");
+    {
+        TextSink sink(part.text, 2);
+        WriteProject(sink, report);
+    }
     return part;
 }
 
@@ -430,8 +434,11 @@ ProjectPart JsonPrinter::Render(ProjectReport report) const {
 // project, in the list of projects.
 std::string JsonPrinter::RenderMember(const MemberReport& member) const {
     std::string text;
-    TextSink sink(text, 4);
-    WriteMember(sink, member);
+    text.reserve(EstimatedSize(member));
+    {
+        TextSink sink(text, 4);
+        WriteMember(sink, member);
+    }
     return text;
 }
 
@@ -439,16 +446,24 @@ void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {
     out.Write(first_ ? "\n" : ",\n");
     first_ = false;
     out.Write(part.text);
+    constexpr std::size_t kLargestSpare = 4 << 20;
+    if (part.text.capacity() > kLargestSpare) return;
+    const std::lock_guard lock(spare_mutex_);
+    if (part.text.capacity() > spare_.capacity()) spare_.swap(part.text);
 }
 
 void JsonPrinter::End(const ReportSummary& summary, ReportWriter& out) {
     std::string text = first_ ? "]" : "\n  ]";
     text += ",\n  \"totals\": ";
-    TextSink totals(text, 1);
-    WriteTotals(totals, summary.Totals());
+    {
+        TextSink totals(text, 1);
+        WriteTotals(totals, summary.Totals());
+    }
     text += ",\n  \"unlisted_files\": ";
-    TextSink unlisted(text, 1);
-    WriteUnlistedFiles(unlisted, summary.UnlistedFiles());
+    {
+        TextSink unlisted(text, 1);
+        WriteUnlistedFiles(unlisted, summary.UnlistedFiles());
+    }
     text += "\n}\n";
     out.Write(text);
 }

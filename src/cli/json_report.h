@@ -8,7 +8,9 @@
 // project at a time.
 #pragma once
 
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "cli/report_printer.h"
@@ -38,6 +40,11 @@ class JsonPrinter : public ReportPrinter {
 
   private:
     bool first_ = true;
+    // The text of the project written last, kept for the next part to be
+    // rendered into, so that a report of large projects does not fill fresh
+    // memory (page by page, from the system) for every one of them.
+    mutable std::mutex spare_mutex_;
+    mutable std::string spare_;
 };
 
 }  // namespace larkspan::cli
