@@ -40,32 +40,71 @@ std::string ErrorText(const Error& error) {
     return ErrorCode(error) + " " + error.description();
 }
 
-void AppendRow(std::string& out, const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += ',';
-        out += CsvField(fields[i]);
+// Appends text as one field, quoted when it holds a comma, a quote, CR or LF.
+void AppendField(std::string& out, std::string_view text) {
+    // (A loop of its own: find_first_of looks each byte up in the set with memchr.)
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
+        out += text;
+        return;
     }
-    out += "\r\n";
+    out += '"';
+    // Each quote doubled, the rest as it is.
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+        out += text.substr(0, quote + 1);
+        out += '"';
+        text.remove_prefix(quote + 1);
+    }
+    out += text;
+    out += '"';
+}
+
+// One record, its fields appended as they come.
+class Row {
+  public:
+    explicit Row(std::string& out) : out_(out) {}
+    Row& Field(std::string_view text) {
+        Separate();
+        AppendField(out_, text);
+        return *this;
+    }
+    // Fields written ahead (see Prefix), placed as they are.
+    Row& Fields(std::string_view fields) {
+        Separate();
+        out_ += fields;
+        return *this;
+    }
+    Row& Empty(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) Field({});
+        return *this;
+    }
+    void End() { out_ += "\r\n"; }
+
+  private:
+    void Separate() {
+        if (!first_) out_ += ',';
+        first_ = false;
+    }
+    std::string& out_;
+    bool first_ = true;
+};
+
+void AppendRow(std::string& out, const std::vector<std::string>& fields) {
+    Row row(out);
+    for (const std::string& field : fields) row.Field(field);
+    row.End();
 }
 
 void AppendErrorRow(std::string& out, const std::string& project, std::string_view kind,
                     std::string_view name, const Error& error) {
-    std::vector<std::string> fields(kColumnCount);
-    fields[0] = project;
-    fields[1] = kind;
-    fields[3] = name;
-    fields[kErrorColumn] = ErrorText(error);
-    AppendRow(out, fields);
+    Row row(out);
+    row.Field(project).Field(kind).Field({}).Field(name);
+    row.Empty(kErrorColumn - kFixedColumns).Field(ErrorText(error));
+    row.Empty(kColumnCount - kErrorColumn - 1).End();
 }
 
 void AppendMemberRow(std::string& out, const std::string& project, std::string_view kind,
                      std::string_view key, std::string_view name, const MemberMetrics& metrics) {
-    std::vector<std::string> fields;
-    fields.reserve(kColumnCount);
-    fields.push_back(project);
-    fields.emplace_back(kind);
-    fields.emplace_back(key);
-    fields.emplace_back(name);
     // The error column names each distinct error of the row's metrics.
     std::vector<std::string> errors;
     for (std::size_t column = 0; column < kMetricInfo.size(); ++column)
@@ -76,25 +115,22 @@ void AppendMemberRow(std::string& out, const std::string& project, std::string_v
         }
     std::string joined;
     for (const std::string& text : errors) joined += (joined.empty() ? "" : "; ") + text;
+    Row row(out);
+    row.Field(project).Field(kind).Field(key).Field(name);
     for (std::size_t i = 0; i < kCsvOrder.size(); ++i) {
-        if (i == kColumnsBeforeError) fields.push_back(std::move(joined));
-        fields.push_back(CellText(Metric(metrics, kCsvOrder[i]), ";", ErrorCode));
+        if (i == kColumnsBeforeError) row.Field(joined);
+        row.Field(CellText(Metric(metrics, kCsvOrder[i]), ";", ErrorCode));
     }
-    if (kColumnsBeforeError == kCsvOrder.size()) fields.push_back(std::move(joined));
-    AppendRow(out, fields);
+    if (kColumnsBeforeError == kCsvOrder.size()) row.Field(joined);
+    row.End();
 }
 
 }  // namespace
 
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
+    std::string field;
+    AppendField(field, text);
+    return field;
 }
 
 namespace {
@@ -107,18 +143,30 @@ std::vector<std::string> ProcedureHeader() {
 }
 
 void AppendProcedureRows(std::string& out, const ProjectReport& report) {
+    std::string member_fields;  // project, kind, key and member: the same in each row of a member
     for (const CollectionReport& collection : report.collections) {
         const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
         if (members == nullptr) continue;
         for (const MemberReport& member : *members) {
             const auto* list = std::get_if<std::vector<Procedure>>(&member.metrics.procedure_list);
-            if (list == nullptr) continue;  // the member could not be read
+            if (list == nullptr || list->empty()) continue;  // the member could not be read
+            member_fields.clear();
+            Row(member_fields)
+                .Field(report.path)
+                .Field(KindKey(collection.kind))
+                .Field(member.key)
+                .Field(member.name);
             for (const Procedure& procedure : *list) {
-                std::vector<std::string> fields = {
-                    report.path, std::string(KindKey(collection.kind)), member.key, member.name};
-                for (const ProcedureField& field : kProcedureFields)
-                    fields.push_back(ProcedureValueText(field.value(procedure)));
-                AppendRow(out, fields);
+                Row row(out);
+                row.Fields(member_fields);
+                for (const ProcedureField& field : kProcedureFields) {
+                    const ProcedureValue value = field.value(procedure);
+                    if (const auto* text = std::get_if<std::string_view>(&value))
+                        row.Field(*text);
+                    else
+                        row.Field(ProcedureValueText(value));
+                }
+                row.End();
             }
         }
     }
@@ -128,8 +176,10 @@ void AppendControlTypeRows(std::string& out, const ProjectReport& report) {
     if (report.open_error) return;
     const auto* types = std::get_if<std::vector<ControlTypeCount>>(&report.control_types);
     if (types == nullptr) return;
-    for (const ControlTypeCount& entry : *types)
-        AppendRow(out, {report.path, entry.type, std::to_string(entry.count)});
+    for (const ControlTypeCount& entry : *types) {
+        Row row(out);
+        row.Field(report.path).Field(entry.type).Field(std::to_string(entry.count)).End();
+    }
 }
 
 }  // namespace
