@@ -57,6 +57,28 @@ char32_t DecodeSequence(std::string_view bytes, std::size_t i, std::size_t lengt
     return value;
 }
 
+// Calls visit(offset, columns) for each character of text in order.
+template <class Visit>
+void ForEachCharacter(std::string_view text, Visit visit) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            // ASCII takes one column: no range of other widths starts below 0x80.
+            static_assert(kZeroWidth[0].first >= 0x80 && kDoubleWidth[0].first >= 0x80);
+            visit(i, std::size_t{1});
+            ++i;
+            continue;
+        }
+        const std::size_t length = platform::Utf8SequenceLength(text, i);
+        if (length == 0) {
+            visit(i, std::size_t{1});
+            ++i;
+        } else {
+            visit(i, CodePointColumns(DecodeSequence(text, i, length)));
+            i += length;
+        }
+    }
+}
+
 // The columns of each character of text, with where it starts.
 struct Character {
     std::size_t offset;
@@ -64,16 +86,9 @@ struct Character {
 };
 std::vector<Character> Characters(std::string_view text) {
     std::vector<Character> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = platform::Utf8SequenceLength(text, i);
-        if (length == 0) {
-            characters.push_back({i, 1});
-            ++i;
-        } else {
-            characters.push_back({i, CodePointColumns(DecodeSequence(text, i, length))});
-            i += length;
-        }
-    }
+    ForEachCharacter(text, [&](std::size_t offset, std::size_t columns) {
+        characters.push_back({offset, columns});
+    });
     return characters;
 }
 
@@ -86,7 +101,7 @@ std::size_t CodePointColumns(char32_t code_point) {
 
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t columns = 0;
-    for (const Character& character : Characters(text)) columns += character.columns;
+    ForEachCharacter(text, [&](std::size_t, std::size_t width) { columns += width; });
     return columns;
 }
 

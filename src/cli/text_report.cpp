@@ -72,22 +72,23 @@ std::string SettingText(const Setting& setting, const std::string& context) {
 std::string Printable(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
+    std::size_t kept = 0;  // where the bytes not yet copied start
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c1) {
-            shown += '?';
-            ++i;
-        } else if (byte == '\t') {
-            shown += ' ';  // keeps the columns
-        } else if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
-            shown += '?';
-        } else {
-            shown += text[i];
+        if ((byte >= 0x20 && byte != 0x7F && byte != 0xC2) || byte == '\n') continue;
+        std::size_t length = 1;  // of what is replaced
+        if (byte == 0xC2) {      // a C1 control character is 0xC2 0x80 to 0xC2 0x9F
+            if (i + 1 == text.size()) continue;
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next < 0x80 || next > 0x9F) continue;
+            length = 2;
         }
+        shown.append(text, kept, i - kept);
+        shown += byte == '\t' ? ' ' : '?';  // a tab keeps the columns
+        i += length - 1;
+        kept = i + 1;
     }
+    shown.append(text, kept);
     return shown;
 }
 
