@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "cli/listed_files.h"
-#include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "platform/real_path.h"
 #include "platform/text_reader.h"
 
 namespace larkspan::cli {
@@ -251,7 +251,7 @@ class FolderWalk {
 
 // The real path of a project, so that one reached twice is reported once.
 std::string RealPathKey(const std::string& path, const std::string& found_at) {
-    return RealPath(found_at.empty() ? platform::ResolvePath(path) : found_at);
+    return platform::RealPath(found_at.empty() ? platform::ResolvePath(path) : found_at);
 }
 
 class SourceCollector {

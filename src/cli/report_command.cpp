@@ -21,6 +21,7 @@
 #include "larkspan/error.h"
 #include "platform/file_handle.h"
 #include "platform/path_resolver.h"
+#include "platform/real_path.h"
 #include "platform/worker_heap.h"
 
 namespace larkspan::cli {
@@ -59,8 +60,10 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     }
 
     InstallTerminationCleanup();
-    // The files do not change while the run lasts: each folder is listed once.
+    // The files do not change while the run lasts: each folder is listed
+    // once, the real paths of folders are kept.
     const platform::FolderListingCache listings;
+    const platform::RealPathCache real_paths;
     std::optional<OutputDestination> destination;
     try {
         destination = DecideDestination(options.output);

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "analysis/memory_lines.h"
-#include "cli/real_path.h"
 #include "larkspan/collections.h"
 #include "larkspan/members.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "platform/real_path.h"
 #include "project/lists.h"
 #include "project/setting_table.h"
 #include "project/settings.h"
@@ -82,7 +82,7 @@ ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name
             {std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}, {}});
         listed.scans.emplace_back([member](MemberReport& report) {
             report.file = platform::ResolvePath(member->MemberFilePath());
-            report.real_path = RealPath(report.file);
+            report.real_path = platform::RealPath(report.file);
             report.metrics = member->ScanAll();
         });
     }

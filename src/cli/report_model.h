@@ -39,10 +39,11 @@ struct Setting {
 };
 
 struct MemberReport {
-    std::string key;        // "E1", "E2", ... in collection order
-    std::string name;       // the member's name property (its file as the project writes it)
-    std::string file;       // the file looked for: the name below the project's folder, resolved
-    std::string real_path;  // the file's real path (see RealPath), which tells files apart
+    std::string key;   // "E1", "E2", ... in collection order
+    std::string name;  // the member's name property (its file as the project writes it)
+    std::string file;  // the file looked for: the name below the project's folder, resolved
+    std::string
+        real_path;  // the file's real path (see platform::RealPath), which tells files apart
     MemberMetrics metrics;
     // Its share of the output, when the printer makes it on the thread that
     // scanned the member (see ReportPrinter::RenderMember); else empty.
@@ -239,11 +240,11 @@ std::string ProblemLine(const Problem& problem);
 // A member file of the report's folders that no reported project lists.
 struct UnlistedFile {
     std::string path;       // as the report shows it (below a directory argument)
-    std::string real_path;  // see RealPath
+    std::string real_path;  // see platform::RealPath
     MemberMetrics metrics;  // its kind (from the extension) and every metric
 };
 
-// An unlisted file (real_path: RealPath of disk_path) scanned from disk, on
+// An unlisted file (real_path: platform::RealPath of disk_path) scanned from disk, on
 // the calling thread.
 UnlistedFile ScanUnlistedFile(std::string path, std::string real_path, const std::string& disk_path,
                               MemberKind kind);

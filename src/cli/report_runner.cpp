@@ -13,9 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cli/real_path.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
+#include "platform/real_path.h"
 #include "platform/thread_state.h"
 
 namespace larkspan::cli {
@@ -367,7 +367,7 @@ void AddUnlistedFiles(const MemberFileList& member_files, std::size_t workers,
         for (std::size_t i = 0; i < count; ++i) block.push_back(member_files[begin + i]);
         real_paths.assign(count, std::string());
         OnWorkers(count, workers,
-                  [&](std::size_t i) { real_paths[i] = RealPath(disk_path(block[i])); });
+                  [&](std::size_t i) { real_paths[i] = platform::RealPath(disk_path(block[i])); });
         to_scan.clear();
         for (std::size_t i = 0; i < count; ++i)
             if (!summary.Lists(real_paths[i]) && unlisted.insert(real_paths[i]).second)

@@ -1,12 +1,12 @@
-#include "cli/real_path.h"
+#include "platform/real_path.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace larkspan::cli {
+namespace larkspan::platform::detail {
 namespace fs = std::filesystem;
 
-std::string RealPath(const std::string& disk_path) {
+std::string FullRealPath(const std::string& disk_path) {
     std::error_code error;
     fs::path real = fs::canonical(disk_path, error);
     if (!error) return real.string();
@@ -14,4 +14,4 @@ std::string RealPath(const std::string& disk_path) {
     return error ? disk_path : real.string();
 }
 
-}  // namespace larkspan::cli
+}  // namespace larkspan::platform::detail
