@@ -46,6 +46,7 @@ MemberFileSource MemberFileList::operator[](std::size_t index) const {
     file.found_at = argument.disk_prefix;
     file.found_at += relative;
     file.kind = entry.kind;
+    file.plain_entry = entry.plain_entry != 0;
     return file;
 }
 
@@ -57,8 +58,9 @@ const MemberFileList::Argument& MemberFileList::ArgumentOf(std::size_t index) co
     return after == arguments_.begin() ? kNone : *std::prev(after);
 }
 
-void MemberFileList::Add(std::string_view relative, MemberKind kind) {
-    entries_.push_back({text_.size(), static_cast<std::uint32_t>(relative.size()), kind});
+void MemberFileList::Add(std::string_view relative, MemberKind kind, bool plain_entry) {
+    entries_.push_back(
+        {text_.size(), static_cast<std::uint32_t>(relative.size()), plain_entry ? 1u : 0u, kind});
     text_ += relative;
 }
 
@@ -160,7 +162,12 @@ class FolderWalk {
     struct Listing {
         std::vector<Folder> folders;
         std::vector<std::string> projects;
-        std::vector<std::pair<std::string, MemberKind>> member_files;
+        struct MemberFile {
+            std::string relative;
+            MemberKind kind;
+            bool plain_entry;
+        };
+        std::vector<MemberFile> member_files;
         std::vector<std::string> warnings;
     };
 
@@ -185,8 +192,8 @@ class FolderWalk {
                               std::back_inserter(pending_));
                     std::move(listing.projects.begin(), listing.projects.end(),
                               std::back_inserter(found_));
-                    for (const auto& [relative, kind] : listing.member_files)
-                        member_files_.Add(relative, kind);
+                    for (const auto& file : listing.member_files)
+                        member_files_.Add(file.relative, file.kind, file.plain_entry);
                     std::move(listing.warnings.begin(), listing.warnings.end(),
                               std::back_inserter(warnings_));
                 }
@@ -216,6 +223,7 @@ class FolderWalk {
             std::string below = folder.relative.empty() ? name : folder.relative + "/" + name;
             std::error_code type_error;
             const bool link = entry.is_symlink(type_error);
+            const bool plain_entry = !link && !type_error;  // no link, as the listing tells
             if (!link && entry.is_directory(type_error)) {
                 if (AnyMatchesAllBelow(excludes_, below)) continue;  // not entered
 
@@ -229,7 +237,7 @@ class FolderWalk {
             } else if (const auto kind = MemberKindOfFile(name);
                        kind && !AnyMatches(excludes_, below) &&
                        !(link && entry.is_directory(type_error))) {
-                listing.member_files.emplace_back(std::move(below), *kind);
+                listing.member_files.push_back({std::move(below), *kind, plain_entry});
             }
         }
         if (error)

@@ -41,6 +41,7 @@ struct MemberFileSource {
     std::string path;      // as the report shows it
     std::string found_at;  // the file on disk
     MemberKind kind = MemberKind::kForm;
+    bool plain_entry = false;  // listed by the walk as a file that is no link
 };
 
 // The member files directory walks found, in a compact form: each file's
@@ -54,8 +55,9 @@ class MemberFileList {
     // The file at index, its paths written out.
     MemberFileSource operator[](std::size_t index) const;
 
-    // A file found, relative to its directory argument.
-    void Add(std::string_view relative, MemberKind kind);
+    // A file found, relative to its directory argument; plain_entry: it is
+    // no link.
+    void Add(std::string_view relative, MemberKind kind, bool plain_entry = false);
     // Puts the files in byte order of their relative paths.
     void Sort();
     // The files of one directory argument, added (Add) without prefixes,
@@ -66,7 +68,8 @@ class MemberFileList {
   private:
     struct Entry {
         std::size_t offset;  // of its relative path in text_
-        std::uint32_t length;
+        std::uint32_t length : 31;
+        std::uint32_t plain_entry : 1;
         MemberKind kind;
     };
     struct Argument {

@@ -81,8 +81,9 @@ ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name
         listed.members.push_back(
             {std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}, {}});
         listed.scans.emplace_back([member](MemberReport& report) {
-            report.file = platform::ResolvePath(member->MemberFilePath());
-            report.real_path = platform::RealPath(report.file);
+            platform::Seen seen;
+            report.file = platform::ResolvePath(member->MemberFilePath(), &seen);
+            report.real_path = platform::RealPath(report.file, seen);
             report.metrics = member->ScanAll();
         });
     }

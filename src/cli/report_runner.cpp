@@ -366,8 +366,12 @@ void AddUnlistedFiles(const MemberFileList& member_files, std::size_t workers,
         block.clear();
         for (std::size_t i = 0; i < count; ++i) block.push_back(member_files[begin + i]);
         real_paths.assign(count, std::string());
-        OnWorkers(count, workers,
-                  [&](std::size_t i) { real_paths[i] = platform::RealPath(disk_path(block[i])); });
+        OnWorkers(count, workers, [&](std::size_t i) {
+            const MemberFileSource& file = block[i];
+            real_paths[i] =
+                platform::RealPath(disk_path(file), file.plain_entry ? platform::Seen::kPlainEntry
+                                                                     : platform::Seen::kNothing);
+        });
         to_scan.clear();
         for (std::size_t i = 0; i < count; ++i)
             if (!summary.Lists(real_paths[i]) && unlisted.insert(real_paths[i]).second)

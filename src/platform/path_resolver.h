@@ -18,7 +18,14 @@
 
 namespace larkspan::platform {
 
-std::string ResolvePath(std::string_view path);
+// What a lookup saw of the last name of the path it found.
+enum class Seen {
+    kNothing,
+    kPlainEntry,  // an existing entry that is no link
+};
+
+// seen, when given, tells what was seen of the path returned.
+std::string ResolvePath(std::string_view path, Seen* seen = nullptr);
 
 // A letter as the resolver compares names: ASCII letters in one case, every
 // other byte as it is.

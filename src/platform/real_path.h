@@ -5,13 +5,17 @@
 
 #include <string>
 
+#include "platform/path_resolver.h"
+
 namespace larkspan::platform {
 
 // disk_path (already resolved to its letter case on disk) made absolute,
 // with every link and "." or ".." folded away; for a file that does not
 // exist, as far as its folders exist, the rest as written; disk_path itself
-// when even that cannot be made.
-std::string RealPath(const std::string& disk_path);
+// when even that cannot be made. seen: what the caller saw of disk_path
+// while the RealPathCache lives (a directory walk listed it as no link, a
+// lookup found it so): a plain entry then needs no look of its own.
+std::string RealPath(const std::string& disk_path, Seen seen = Seen::kNothing);
 
 // While one lives, the working folder is read once and the real paths of
 // the folders asked about are kept (a few hundred per thread, each found

@@ -91,6 +91,31 @@ TEST_F(SharedTree, TotalsCountEachFileOnceAndEachProblemOnce) {
               "1 file in no project");
 }
 
+// A member named through a folder link, and file links the walk finds: each
+// is the file it names, for the totals and for the files in no project.
+TEST_F(SharedTree, LinkedFilesAndFoldersAreTheFilesTheyName) {
+    const fs::path root = dir_.path() / "legacy";
+    fs::create_directory_symlink("Shared", root / "ShareLink");
+    fs::create_symlink("../Loose.bas", root / "App" / "Alias.bas");    // first of Loose's names
+    fs::create_symlink("modTools.bas", root / "Tools" / "Own.bas");    // a listed file
+    fs::create_symlink("../Loose.bas", root / "Tools" / "Again.bas");  // Loose a third time
+    WriteFile(root / "Tools" / "Tools.vbp",
+              CrLf({"Type=OleDll", "Module=modShared; ..\\shared\\MODSHARED.BAS",
+                    "Module=modTools; modTools.bas",
+                    "Module=modLinked; ..\\ShareLink\\modShared.bas", "Name=\"Tools\""}));
+    for (const char* jobs : {"1", "4"}) {
+        const auto report =
+            ParseReport(Run({"--format", "json", "--exclude", "**/archiv/**", "--jobs", jobs}).out);
+        EXPECT_EQ(
+            report["totals"].dump(),
+            R"({"projects":2,"members":6,"distinct_files":4,"shared_files":1,"lines":11,)"
+            R"("problems":{"projects":0,"lists":0,"settings":0,"members":1},"unlisted_files":1})")
+            << jobs;
+        ASSERT_EQ(report["unlisted_files"].size(), 1u) << jobs;
+        EXPECT_EQ(report["unlisted_files"][0]["path"], "legacy/App/Alias.bas");
+    }
+}
+
 TEST_F(SharedTree, FilesInNoProjectAreInformationInEveryFormat) {
     // Without the exclusion the old form is in no project too, in path order.
     const CommandResult json = Run({"--format", "json"});

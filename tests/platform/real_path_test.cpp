@@ -132,6 +132,15 @@ TEST_F(RealPathTree, EqualsTheFullResolutionWithAndWithoutTheCache) {
                 EXPECT_EQ(RealPath(asked[i]), expected[i]) << "round " << round << ": " << asked[i];
             }
     }
+    {
+        // What a lookup saw spares the look at the file: the same answers.
+        const RealPathCache cache;
+        for (const std::string& path : asked) {
+            Seen seen = Seen::kNothing;
+            const std::string found = ResolvePath(path, &seen);
+            EXPECT_EQ(RealPath(found, seen), Expected(found)) << path;
+        }
+    }
     // Worked out by hand, so that the reference itself is checked.
     const std::string file = real_root_ + "/a/b/file.frm";
     EXPECT_EQ(RealPath("dirlink/file.frm"), file);

@@ -28,9 +28,15 @@ std::string Folded(std::string_view text) {
     return out;
 }
 
-bool Exists(const std::string& path) {
+// The type bits of the entry at path (a link itself, not what it names).
+std::optional<mode_t> EntryType(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return info.st_mode & S_IFMT;
+}
+
+bool Exists(const std::string& path) {
+    return EntryType(path).has_value();
 }
 
 // --- Folder listings -------------------------------------------------------
@@ -251,11 +257,16 @@ FoundFileScope::~FoundFileScope() {
     if (active_) t_found.reset();
 }
 
-std::string ResolvePath(std::string_view path) {
+std::string ResolvePath(std::string_view path, Seen* seen) {
+    if (seen != nullptr) *seen = Seen::kNothing;
     if (t_found && path == t_found->shown_path) return t_found->disk_path;
     const SplitPath split = Split(path);
     const std::string written = split.literal + split.rest;
-    if (written.empty() || Exists(written)) return written;
+    if (written.empty()) return written;
+    if (const std::optional<mode_t> type = EntryType(written)) {
+        if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
+        return written;
+    }
 
     std::vector<std::string_view> parts;
     std::string_view rest(split.rest);

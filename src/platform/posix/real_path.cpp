@@ -136,16 +136,20 @@ class KnownFolders {
 };
 
 // The real path of a name that is no link, in a folder whose real path is
-// known; nothing when the name is no plain entry of it (a link, ".", "..",
-// missing, below a file): the full resolution decides those.
-std::optional<std::string> RealPathOfEntry(const std::string& real_folder, std::string_view name) {
+// known (looked at unless seen to be a plain entry); nothing when the name
+// is no plain entry of it (a link, ".", "..", missing, below a file): the
+// full resolution decides those.
+std::optional<std::string> RealPathOfEntry(const std::string& real_folder, std::string_view name,
+                                           Seen seen) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     std::string real = real_folder;
     if (real.back() != '/') real += '/';
     real += name;
-    struct stat info {};
-    if (real.size() >= PATH_MAX || ::lstat(real.c_str(), &info) != 0 || S_ISLNK(info.st_mode))
-        return std::nullopt;
+    if (real.size() >= PATH_MAX) return std::nullopt;
+    if (seen != Seen::kPlainEntry) {
+        struct stat info {};
+        if (::lstat(real.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return std::nullopt;
+    }
     return real;
 }
 
@@ -167,17 +171,18 @@ RealPathCache::~RealPathCache() {
     g_run_id.store(0, std::memory_order_release);
 }
 
-// The folder's real path (kept) and one look at the file itself replace
-// the full resolution's look at every component and read of the working
-// folder; what that look cannot settle goes the full way.
-std::string RealPath(const std::string& disk_path) {
+// The folder's real path (kept) and at most one look at the file itself
+// replace the full resolution's look at every component and read of the
+// working folder; what that look cannot settle goes the full way.
+std::string RealPath(const std::string& disk_path, Seen seen) {
     thread_local KnownFolders known;
     if (known.CurrentRun() == nullptr || disk_path.empty() ||
         disk_path.find('\0') != std::string::npos || disk_path.back() == '/')
         return detail::FullRealPath(disk_path);
     const auto [folder, name] = SplitLast(disk_path);
     if (const std::string* real_folder = known.RealFolder(folder))
-        if (std::optional<std::string> real = RealPathOfEntry(*real_folder, name)) return *real;
+        if (std::optional<std::string> real = RealPathOfEntry(*real_folder, name, seen))
+            return *real;
     return detail::FullRealPath(disk_path);
 }
 

@@ -8,7 +8,8 @@ namespace larkspan::platform {
 
 // The file system finds names without regard to case already: the path is
 // used as it is written.
-std::string ResolvePath(std::string_view path) {
+std::string ResolvePath(std::string_view path, Seen* seen) {
+    if (seen != nullptr) *seen = Seen::kNothing;
     return std::string(path);
 }
 
