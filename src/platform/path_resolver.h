@@ -50,9 +50,10 @@ bool IsRegularFile(std::string_view path);
 // While one lives, the folder listings read for letter-case matches are
 // kept, so each lookup after the first in a folder is a hash probe instead
 // of another read of the folder: for a run over files that do not change
-// while it lasts (one `larkspan report`). At most max_names names are kept
-// across folders (the oldest folders are dropped first); a larger folder is
-// read afresh each time. Without one (the library, the automation server)
+// while it lasts (one `larkspan report`). At most max_names names in at
+// most 256 folders are kept, a few bytes a name (the oldest folders are
+// dropped first, so memory stays flat however many projects a run has); a
+// larger folder is read afresh each time. Without one (the library, the automation server)
 // every lookup reads the folder anew. One at a time per process; lookups on
 // any thread use it.
 class FolderListingCache {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 
 namespace larkspan::platform {
@@ -37,6 +40,67 @@ TEST(ResolvePath, TakesTheFirstCaseInsensitiveMatchInByteOrder) {
     const std::string root = dir.path().string();
     EXPECT_EQ(ResolvePath(root + "/b/MAIN.frm"), root + "/b/Main.frm");
     EXPECT_EQ(ResolvePath(root + "/b/main.frm"), root + "/b/main.frm");  // exact wins
+}
+
+// Names that fold alike and names around the letters in byte order ("[",
+// "_", "`", "{"), asked in other letter case with and without kept
+// listings: each time the first name in byte order that matches.
+TEST(ResolvePath, KeptListingsGiveTheFirstMatchOfEveryName) {
+    TempDir dir;
+    const std::vector<std::string> names = {"ABC.bas", "AbC.bas", "abc.bas",      "a_x.bas",
+                                            "A[x.bas", "a`x.bas", "a{x.bas",      "Ab.bas",
+                                            "b.bas",   "B.BAS",   "\xC3\xA9.bas", "\xC3\x89.bas",
+                                            "zz.bas",  "Z.bas",   "_.bas"};
+    for (const std::string& name : names) dir.Write("d/" + name, "x");
+    dir.Write("D2/x.bas", "x");  // a second folder, apart only in case from "d"
+    const std::string root = dir.path().string();
+    auto found = [&](const std::string& asked) {
+        std::string first;
+        for (const std::string& name : names)
+            if (EqualIgnoringAsciiCase(name, asked) && (first.empty() || name < first))
+                first = name;
+        return first.empty() ? root + "/D/" + asked : root + "/d/" + first;  // else as written
+    };
+    const std::vector<std::string> asked = {
+        "ABC.BAS", "abc.BAS", "A_X.BAS", "a[X.bas",      "A`X.BAS", "A{x.bas",    "AB.bas",
+        "B.bas",   "ZZ.BAS",  "z.bas",   "\xC3\xA9.BAS", "_.BAS",   "nothing.bas"};
+    auto check = [&](const char* what) {
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& name : asked)
+                EXPECT_EQ(ResolvePath(root + "/D/" + name), found(name)) << name << ", " << what;
+            EXPECT_EQ(ResolvePath(root + "/d2/X.BAS"), root + "/D2/x.bas") << what;
+        }
+    };
+    check("read afresh");
+    {
+        const FolderListingCache small(8);  // fewer names than the folder holds
+        check("too large to keep");
+    }
+    const FolderListingCache cache;
+    check("kept");
+}
+
+// The same member path in two projects found by a walk, each folder with
+// its own letter case: asked again and again, each project's own file.
+TEST(ResolvePath, ALookupAskedAgainAnswersForTheProjectAskingNow) {
+    TempDir dir;
+    dir.Write("p1/Forms/a.frm", "one");
+    dir.Write("p2/FORMS/A.FRM", "two");
+    const std::string root = dir.path().string();
+    const FolderListingCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* project : {"p1", "p2"}) {
+            const std::string disk = root + "/" + project + "/P.vbp";
+            const FoundFileScope found("proj/P.vbp", "proj/", disk);
+            const std::string expected =
+                std::string(project) == "p1" ? root + "/p1/Forms/a.frm" : root + "/p2/FORMS/A.FRM";
+            for (int again = 0; again < 2; ++again) {
+                EXPECT_EQ(ResolvePath("proj/forms\\a.frm"), expected) << project;
+                EXPECT_TRUE(OpenForReading("proj/forms\\a.frm").IsOpen()) << project;
+            }
+        }
+        EXPECT_EQ(ResolvePath(root + "/p1/forms/A.frm"), root + "/p1/Forms/a.frm");
+    }
 }
 
 TEST(ResolvePath, LeavesMissingPathsForTheOpenToReport) {

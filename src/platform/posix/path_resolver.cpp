@@ -22,12 +22,6 @@
 namespace larkspan::platform {
 namespace {
 
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), FoldAsciiCase);
-    return out;
-}
-
 // The type bits of the entry at path (a link itself, not what it names).
 std::optional<mode_t> EntryType(const std::string& path) {
     struct stat info {};
@@ -41,9 +35,61 @@ bool Exists(const std::string& path) {
 
 // --- Folder listings -------------------------------------------------------
 
-// A folder's names by their ASCII-folded form: the first name in byte order
-// of each.
-using Listing = std::unordered_map<std::string, std::string>;
+// Orders texts as the resolver compares names: by their ASCII-folded bytes.
+int CompareFolded(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldAsciiCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldAsciiCase(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A folder's names, for each ASCII-folded form the first name in byte order
+// of it, in one text ordered by folded form: a few bytes a name.
+class Listing {
+  public:
+    explicit Listing(std::vector<std::string> names) {
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const int folded = CompareFolded(a, b);
+            return folded != 0 ? folded < 0 : a < b;
+        });
+        for (const std::string& name : names) {
+            if (!starts_.empty() && CompareFolded(Name(starts_.size() - 1), name) == 0) continue;
+            starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+            text_ += name;
+        }
+        text_.shrink_to_fit();
+        starts_.shrink_to_fit();
+    }
+
+    std::size_t size() const { return starts_.size(); }
+
+    // The name that equals name without regard to ASCII letter case.
+    std::optional<std::string> Find(std::string_view name) const {
+        std::size_t low = 0;
+        std::size_t high = starts_.size();
+        while (low < high) {  // the first at or after name
+            const std::size_t middle = low + (high - low) / 2;
+            if (CompareFolded(Name(middle), name) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == starts_.size() || CompareFolded(Name(low), name) != 0) return std::nullopt;
+        return std::string(Name(low));
+    }
+
+  private:
+    std::string_view Name(std::size_t i) const {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+
+    std::string text_;
+    std::vector<std::uint32_t> starts_;  // of each name in text_
+};
 
 std::atomic<std::uint64_t> g_listings_read{0};
 
@@ -51,52 +97,43 @@ std::optional<Listing> ReadListing(const std::string& folder) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return std::nullopt;
     ++g_listings_read;
-    Listing listing;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name(entry->d_name);
-        auto [at, added] = listing.try_emplace(Folded(name), name);
-        if (!added && name < at->second) at->second = std::move(name);
-    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
     ::closedir(dir);
-    return listing;
+    return Listing(std::move(names));
 }
 
 // The listings kept while a FolderListingCache lives.
 class ListingStore {
   public:
+    // At most this many folders are kept, however few names they hold.
+    static constexpr std::size_t kMaxFolders = 256;
+
     explicit ListingStore(std::size_t max_names) : max_names_(max_names) {}
 
     // The first entry of folder in byte order equal to name without regard
     // to ASCII letter case.
     std::optional<std::string> Find(const std::string& folder, std::string_view name) {
-        const std::string key = Folded(name);
         {
             std::lock_guard lock(mutex_);
-            if (auto it = folders_.find(folder); it != folders_.end())
-                return Lookup(it->second, key);
+            if (auto it = folders_.find(folder); it != folders_.end()) return it->second.Find(name);
         }
         std::optional<Listing> listing = ReadListing(folder);  // outside the lock
-        const std::optional<std::string> found = listing ? Lookup(*listing, key) : std::nullopt;
+        const std::optional<std::string> found = listing ? listing->Find(name) : std::nullopt;
         const std::size_t size = listing ? listing->size() : 0;
         if (size > max_names_) return found;  // too large to keep: read afresh next time
         std::lock_guard lock(mutex_);
         if (folders_.count(folder) != 0) return found;  // another thread kept it meanwhile
-        while (names_ + size > max_names_ && !order_.empty()) {
+        while ((names_ + size > max_names_ || folders_.size() >= kMaxFolders) && !order_.empty()) {
             auto oldest = folders_.find(order_.front());
             names_ -= oldest->second.size();
             folders_.erase(oldest);
             order_.pop_front();
         }
         names_ += size;
-        folders_.emplace(folder, listing ? std::move(*listing) : Listing());
+        folders_.emplace(folder, listing ? std::move(*listing) : Listing({}));
         order_.push_back(folder);
         return found;
-    }
-
-    static std::optional<std::string> Lookup(const Listing& listing, const std::string& key) {
-        auto it = listing.find(key);
-        if (it == listing.end()) return std::nullopt;
-        return it->second;
     }
 
   private:
@@ -109,6 +146,8 @@ class ListingStore {
 
 std::mutex g_store_mutex;
 std::shared_ptr<ListingStore> g_store;
+std::uint64_t g_stores = 0;                // under the mutex
+std::atomic<std::uint64_t> g_store_id{0};  // g_store's number, 0 without one
 
 std::shared_ptr<ListingStore> CurrentStore() {
     std::lock_guard lock(g_store_mutex);
@@ -118,7 +157,7 @@ std::shared_ptr<ListingStore> CurrentStore() {
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
     if (std::shared_ptr<ListingStore> store = CurrentStore()) return store->Find(folder, name);
     std::optional<Listing> listing = ReadListing(folder);
-    return listing ? ListingStore::Lookup(*listing, Folded(name)) : std::nullopt;
+    return listing ? listing->Find(name) : std::nullopt;
 }
 
 // --- Names in the code page's bytes -----------------------------------------
@@ -191,6 +230,18 @@ struct FoundFile {
 };
 
 thread_local std::optional<FoundFile> t_found;
+thread_local std::uint64_t t_found_changes = 0;  // each FoundFileScope made or ended
+
+// The last path a thread looked up in other letter case while a
+// FolderListingCache lives: the open that follows the report's lookup of a
+// member finds it again without another look.
+struct LastLookup {
+    std::uint64_t store = 0;  // g_store_id then
+    std::uint64_t found = 0;  // t_found_changes then
+    std::string path;         // as asked
+    std::string resolved;
+};
+thread_local LastLookup t_last_lookup;
 
 // A path split into a part taken as it is (a found file's folder) and the
 // rest, where "\" separates as "/" does.
@@ -232,11 +283,13 @@ std::optional<std::string> MatchInFolder(const std::string& folder, std::string_
 FolderListingCache::FolderListingCache(std::size_t max_names) {
     std::lock_guard lock(g_store_mutex);
     g_store = std::make_shared<ListingStore>(max_names);
+    g_store_id.store(++g_stores, std::memory_order_release);
 }
 
 FolderListingCache::~FolderListingCache() {
     std::lock_guard lock(g_store_mutex);
     g_store.reset();
+    g_store_id.store(0, std::memory_order_release);
 }
 
 std::uint64_t FolderListingsRead() {
@@ -250,24 +303,21 @@ FoundFileScope::FoundFileScope(std::string shown_path, std::string shown_folder,
     std::string disk_folder = slash == std::string::npos ? "" : disk_path.substr(0, slash + 1);
     t_found = FoundFile{std::move(shown_path), std::move(shown_folder), std::move(disk_path),
                         std::move(disk_folder)};
+    ++t_found_changes;
     active_ = true;
 }
 
 FoundFileScope::~FoundFileScope() {
-    if (active_) t_found.reset();
+    if (!active_) return;
+    t_found.reset();
+    ++t_found_changes;
 }
 
-std::string ResolvePath(std::string_view path, Seen* seen) {
-    if (seen != nullptr) *seen = Seen::kNothing;
-    if (t_found && path == t_found->shown_path) return t_found->disk_path;
-    const SplitPath split = Split(path);
-    const std::string written = split.literal + split.rest;
-    if (written.empty()) return written;
-    if (const std::optional<mode_t> type = EntryType(written)) {
-        if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
-        return written;
-    }
+namespace {
 
+// ResolvePath of a path that does not exist as written: component by
+// component, each in its letter case on disk.
+std::string ResolveLetterCase(const SplitPath& split, const std::string& written) {
     std::vector<std::string_view> parts;
     std::string_view rest(split.rest);
     while (!rest.empty()) {
@@ -291,6 +341,27 @@ std::string ResolvePath(std::string_view path, Seen* seen) {
     }
     if (written.back() == '/' && current.back() != '/') current.push_back('/');
     return current;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view path, Seen* seen) {
+    if (seen != nullptr) *seen = Seen::kNothing;
+    if (t_found && path == t_found->shown_path) return t_found->disk_path;
+    const std::uint64_t store = g_store_id.load(std::memory_order_acquire);
+    LastLookup& last = t_last_lookup;
+    if (store != 0 && last.store == store && last.found == t_found_changes && last.path == path)
+        return last.resolved;
+    const SplitPath split = Split(path);
+    const std::string written = split.literal + split.rest;
+    if (written.empty()) return written;
+    if (const std::optional<mode_t> type = EntryType(written)) {
+        if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
+        return written;
+    }
+    std::string resolved = ResolveLetterCase(split, written);
+    if (store != 0) last = {store, t_found_changes, std::string(path), resolved};
+    return resolved;
 }
 
 FileHandle OpenForReading(std::string_view path) {
