@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "cli/report_views.h"
+#include "cli/spill_buffer.h"
 #include "page_assets.h"
 #include "platform/text_decoding.h"
 #include "project/setting_table.h"
@@ -371,13 +371,32 @@ class Page {
         out_ += std::to_string(number);
         return *this;
     }
-    std::string Take() { return std::move(out_); }
+    std::string Take() {
+        std::string taken = std::move(out_);
+        out_.clear();  // drawn on afresh
+        return taken;
+    }
     void EndRow() {
         Raw("</tr>");
+        Flush();
+    }
+    // With a sink: hands it what is drawn once that is a piece's worth.
+    void Flush() {
         if (sink_ != nullptr && out_.size() >= kPiece) {
             (*sink_)(out_);
             out_.clear();
         }
+    }
+    // Rows drawn ahead, as they are.
+    Page& Rows(SpillBuffer& rows) {
+        if (sink_ == nullptr) {
+            rows.ForEach([&](std::string_view piece) { out_.append(piece); });
+            return *this;
+        }
+        (*sink_)(out_);
+        out_.clear();
+        rows.ForEach(*sink_);
+        return *this;
     }
 
   private:
@@ -1341,12 +1360,7 @@ std::string Kept(const std::string& text) {
     return Shortened(text, kRowChars);
 }
 
-// The summary rows kept while the sections are written: a deque grows in
-// blocks, so the rows are never copied and never held twice.
-template <class Row>
-using RowList = std::deque<Row>;
-
-// What the page-level tables keep of a project once its section is written.
+// What the page-level tables show of a project.
 struct PortfolioRow {
     int index = 0;
     bool failed = false;
@@ -1404,11 +1418,13 @@ std::string WhatFailed(const Problem& problem) {
     return problem.subject + " " + problem.name;
 }
 
-void AddProblems(const ProjectView& project, RowList<ProblemRow>& problems) {
+std::vector<ProblemRow> ProblemRows(const ProjectView& project) {
+    std::vector<ProblemRow> rows;
     for (const Problem& problem : ProjectProblems(*project.data))
-        problems.push_back({project.index, Kept(WhatFailed(problem)),
-                            Shortened(problem.looked_for, 2 * kRowChars),
-                            Kept(ErrorText(problem.error))});
+        rows.push_back({project.index, Kept(WhatFailed(problem)),
+                        Shortened(problem.looked_for, 2 * kRowChars),
+                        Kept(ErrorText(problem.error))});
+    return rows;
 }
 
 PortfolioRow SummaryOf(const ProjectView& project) {
@@ -1462,9 +1478,30 @@ void WriteProjectLink(Page& page, int project, const std::string& title) {
     page.Raw("\"><a href=\"#project-").Num(project).Raw("\">").Esc(title).Raw("</a></td>");
 }
 
-void WritePortfolioTable(Page& page, const RowList<PortfolioRow>& rows) {
+void WritePortfolioRow(Page& page, const PortfolioRow& row) {
+    page.Raw("<tr data-project=\"").Num(row.index).Raw("\">");
+    WriteProjectLink(page, row.index, row.title);
+    WriteTextCell(page, row.path, "wrap");
+    if (row.failed) {
+        page.Raw("<td class=\"na\">Not read</td><td class=\"na\">—</td>");
+        page.Raw(
+            "<td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num "
+            "na\">—</td>");
+    } else {
+        WriteTextCell(page, row.type);
+        WriteTextCell(page, row.version);
+        WriteNumberCell(page, row.members);
+        WriteNumberCell(page, row.lines);
+        WriteShareCell(page, row.comments, row.split_total);
+    }
+    WriteNumberCell(page, row.problems, true);
+    page.Raw("</tr>");
+}
+
+// rows: the projects' rows drawn by WritePortfolioRow.
+void WritePortfolioTable(Page& page, std::size_t projects, SpillBuffer& rows) {
     page.Raw("<section class=\"portfolio\" id=\"portfolio\"><div class=\"table-head\"><h2>");
-    page.Raw("Portfolio <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
+    page.Raw("Portfolio <span class=\"count-pill\">").Num(static_cast<std::int64_t>(projects));
     page.Raw("</span></h2>");
     WriteSearch(page, "portfolio", "Find a project");
     page.Raw(
@@ -1478,42 +1515,53 @@ void WritePortfolioTable(Page& page, const RowList<PortfolioRow>& rows) {
     WriteSortHead(page, kMetricInfo[kLinesColumn].heading, kMetricInfo[kLinesColumn].label, true);
     WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
     WriteSortHead(page, "Problems", "What failed: the project, a setting, a list, a member", true);
-    page.Raw("</tr></thead><tbody>");
-    for (const PortfolioRow& row : rows) {
-        page.Raw("<tr data-project=\"").Num(row.index).Raw("\">");
-        WriteProjectLink(page, row.index, row.title);
-        WriteTextCell(page, row.path, "wrap");
-        if (row.failed) {
-            page.Raw("<td class=\"na\">Not read</td><td class=\"na\">—</td>");
-            page.Raw(
-                "<td class=\"num na\">—</td><td class=\"num na\">—</td><td class=\"num "
-                "na\">—</td>");
-        } else {
-            WriteTextCell(page, row.type);
-            WriteTextCell(page, row.version);
-            WriteNumberCell(page, row.members);
-            WriteNumberCell(page, row.lines);
-            WriteShareCell(page, row.comments, row.split_total);
-        }
-        WriteNumberCell(page, row.problems, true);
-        page.EndRow();
-    }
+    page.Raw("</tr></thead><tbody>").Rows(rows);
     page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No project matches.</p>");
     page.Raw("</section>\n");
 }
 
 constexpr std::size_t kMembersShown = 50;
 
-void WriteMembersTable(Page& page, const RowList<MemberSummary>& members,
-                       const RowList<PortfolioRow>& projects) {
-    std::vector<const MemberSummary*> rows;
-    rows.reserve(members.size());
-    for (const MemberSummary& member : members) rows.push_back(&member);
-    std::stable_sort(rows.begin(), rows.end(), [](const MemberSummary* a, const MemberSummary* b) {
-        return a->lines.value_or(-1) > b->lines.value_or(-1);
+// A member's row (project: its project's title in the tables), shown; the
+// rows past the first kMembersShown are hidden when the table is drawn.
+void WriteMemberRow(Page& page, const MemberSummary& row, const std::string& project) {
+    page.Raw("<tr data-project=\"").Num(row.project).Raw("\"");
+    page.Raw("><td class=\"first\" title=\"").Esc(row.name);
+    page.Raw("\"><a href=\"#project-")
+        .Num(row.project)
+        .Raw("\">")
+        .Esc(row.name.empty() ? "—" : row.name);
+    page.Raw("</a></td>");
+    WriteTextCell(page, project);
+    WriteTextCell(page, std::string(row.kind->one));
+    WriteNumberCell(page, row.lines);
+    if (row.lines && row.comments) {
+        WriteShareCell(page, *row.comments, *row.lines);
+    } else {
+        page.Raw("<td class=\"num na\">—</td>");
+    }
+    WriteNumberCell(page, row.failed ? 1 : 0, true);
+    page.Raw("</tr>");
+}
+
+// Where a member's row lies among the rows drawn, with its lines (-1 when
+// they could not be counted), by which the table is sorted.
+struct MemberRowKey {
+    std::uint64_t offset;
+    std::uint32_t length;
+    std::int32_t lines;
+};
+
+// The members' rows (drawn by WriteMemberRow, in project order) largest
+// first, equal ones in project order; keys are sorted so.
+void WriteMembersTable(Page& page, std::vector<MemberRowKey>& keys, SpillBuffer& rows) {
+    // Offsets grow in project order: sorting by them breaks the ties as a
+    // stable sort would, without its buffer.
+    std::sort(keys.begin(), keys.end(), [](const MemberRowKey& a, const MemberRowKey& b) {
+        return a.lines != b.lines ? a.lines > b.lines : a.offset < b.offset;
     });
     page.Raw("<section class=\"all-members\" id=\"members\"><div class=\"table-head\"><h2>");
-    page.Raw("Members <span class=\"count-pill\">").Num(static_cast<std::int64_t>(rows.size()));
+    page.Raw("Members <span class=\"count-pill\">").Num(static_cast<std::int64_t>(keys.size()));
     page.Raw("</span></h2>");
     WriteSearch(page, "members", "Find a member");
     page.Raw(
@@ -1528,48 +1576,60 @@ void WriteMembersTable(Page& page, const RowList<MemberSummary>& members,
     WriteSortHead(page, kMetricInfo[kCommentsColumn].heading, "Comment lines per line", true);
     WriteSortHead(page, "Problems", "1 when something of the member failed", true);
     page.Raw("</tr></thead><tbody>");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const MemberSummary& row = *rows[i];
-        page.Raw("<tr data-project=\"")
-            .Num(row.project)
-            .Raw("\"")
-            .Raw(i >= kMembersShown ? " hidden" : "");
-        page.Raw("><td class=\"first\" title=\"").Esc(row.name);
-        page.Raw("\"><a href=\"#project-")
-            .Num(row.project)
-            .Raw("\">")
-            .Esc(row.name.empty() ? "—" : row.name);
-        page.Raw("</a></td>");
-        const std::string& title = projects[static_cast<std::size_t>(row.project - 1)].title;
-        WriteTextCell(page, title);
-        WriteTextCell(page, std::string(row.kind->one));
-        WriteNumberCell(page, row.lines);
-        if (row.lines && row.comments) {
-            WriteShareCell(page, *row.comments, *row.lines);
-        } else {
-            page.Raw("<td class=\"num na\">—</td>");
+    // The rows are read back a stretch of the sorted order at a time.
+    constexpr std::size_t kStretch = std::size_t{1} << 20;
+    std::vector<SpillBuffer::Range> ranges;
+    std::string stretch;
+    for (std::size_t next = 0; next < keys.size();) {
+        const std::size_t first = next;
+        std::size_t bytes = 0;
+        ranges.clear();
+        while (next < keys.size() && (ranges.empty() || bytes + keys[next].length <= kStretch)) {
+            ranges.push_back({keys[next].offset, keys[next].length});
+            bytes += keys[next].length;
+            ++next;
         }
-        WriteNumberCell(page, row.failed ? 1 : 0, true);
-        page.EndRow();
+        stretch.clear();
+        rows.Gather(ranges, stretch);
+        std::string_view left = stretch;
+        for (std::size_t i = first; i < next; ++i) {
+            const std::string_view row = left.substr(0, keys[i].length);
+            left.remove_prefix(keys[i].length);
+            const std::size_t tag_end = row.find('>');  // of <tr data-project="N">
+            page.Raw(row.substr(0, tag_end))
+                .Raw(i >= kMembersShown ? " hidden" : "")
+                .Raw(row.substr(tag_end));
+            page.Flush();
+        }
     }
     page.Raw("</tbody></table></div><p class=\"note no-match\" hidden>No member matches.</p>");
-    if (rows.size() > kMembersShown) {
+    if (keys.size() > kMembersShown) {
         page.Raw("<p class=\"note shown-note\">The ").Num(static_cast<std::int64_t>(kMembersShown));
         page.Raw(" largest by lines. <button type=\"button\" class=\"show-all\" data-show-all=\"");
-        page.Raw("members\">Show all ").Raw(Thousands(static_cast<std::int64_t>(rows.size())));
+        page.Raw("members\">Show all ").Raw(Thousands(static_cast<std::int64_t>(keys.size())));
         page.Raw("</button></p>");
     }
     page.Raw("</section>\n");
 }
 
-void WriteProblemsTable(Page& page, const RowList<ProblemRow>& problems,
-                        const RowList<PortfolioRow>& projects) {
+// A problem's row (project: its project's title in the tables).
+void WriteProblemRow(Page& page, const ProblemRow& problem, const std::string& project) {
+    page.Raw("<tr data-project=\"").Num(problem.project).Raw("\">");
+    WriteProjectLink(page, problem.project, project);
+    WriteTextCell(page, problem.what, "wrap");
+    WriteTextCell(page, problem.looked_for, "wrap");
+    WriteTextCell(page, problem.error, "wrap err");
+    page.Raw("</tr>");
+}
+
+// rows: the problems' rows drawn by WriteProblemRow.
+void WriteProblemsTable(Page& page, std::size_t problems, SpillBuffer& rows) {
     page.Raw("<section class=\"problems\" id=\"problems\"><h2>Problems");
-    if (problems.empty()) {
+    if (problems == 0) {
         page.Raw("</h2><p class=\"empty ok\">Nothing failed in any project.</p></section>\n");
         return;
     }
-    page.Raw(" <span class=\"count-pill\">").Num(static_cast<std::int64_t>(problems.size()));
+    page.Raw(" <span class=\"count-pill\">").Num(static_cast<std::int64_t>(problems));
     page.Raw(
         "</span></h2><div class=\"table-wrap\"><table class=\"sortable\" "
         "data-table=\"problems\"><thead><tr>");
@@ -1577,16 +1637,7 @@ void WriteProblemsTable(Page& page, const RowList<ProblemRow>& problems,
     WriteSortHead(page, "What failed", "", false);
     WriteSortHead(page, "Looked for", "The file that was looked for", false);
     WriteSortHead(page, "Error", "", false);
-    page.Raw("</tr></thead><tbody>");
-    for (const ProblemRow& problem : problems) {
-        page.Raw("<tr data-project=\"").Num(problem.project).Raw("\">");
-        WriteProjectLink(page, problem.project,
-                         projects[static_cast<std::size_t>(problem.project - 1)].title);
-        WriteTextCell(page, problem.what, "wrap");
-        WriteTextCell(page, problem.looked_for, "wrap");
-        WriteTextCell(page, problem.error, "wrap err");
-        page.EndRow();
-    }
+    page.Raw("</tr></thead><tbody>").Rows(rows);
     page.Raw("</tbody></table></div></section>\n");
 }
 
@@ -1619,57 +1670,91 @@ void WriteUnlistedTable(Page& page, const std::vector<UnlistedFile>& unlisted) {
 constexpr std::size_t kTopProjects = 20;
 constexpr std::int64_t kCommentShareFloor = 500;  // fewer lines say little about comments
 
-void WritePortfolioCharts(Page& page, const RowList<PortfolioRow>& projects) {
+// The rows of the portfolio's charts, gathered as the projects come: the
+// largest projects (and what the others sum to) and the least commented,
+// kTopProjects of each however many projects the page has.
+class PortfolioCharts {
+  public:
+    void Add(const PortfolioRow& project) {
+        if (project.failed) return;
+        ++projects_;
+        BarRow row{.label = project.title,
+                   .hint = project.title + " — " + project.path,
+                   .key = std::to_string(project.index),
+                   .link = "project-" + std::to_string(project.index)};
+        row.values = {NumberBar(static_cast<double>(project.lines), Thousands(project.lines))};
+        // Largest first; a row goes after those as large (project order).
+        const auto at =
+            std::upper_bound(largest_.begin(), largest_.end(), row,
+                             [](const BarRow& a, const BarRow& b) { return a.Sum() > b.Sum(); });
+        largest_.insert(at, row);
+        if (largest_.size() > kTopProjects + 1) {
+            rest_ = SaturatingAdd(rest_, Lines(largest_.back()));
+            largest_.pop_back();
+        }
+        if (project.split_total >= kCommentShareFloor) {
+            const double ratio =
+                static_cast<double>(project.comments) / static_cast<double>(project.split_total);
+            row.values = {NumberBar(ratio, Percent(project.comments, project.split_total))};
+            const auto place =
+                std::upper_bound(least_.begin(), least_.end(), ratio,
+                                 [](double r, const Ratio& entry) { return r < entry.ratio; });
+            if (place - least_.begin() < static_cast<std::ptrdiff_t>(kTopProjects)) {
+                least_.insert(place, {ratio, std::move(row)});
+                if (least_.size() > kTopProjects) least_.pop_back();
+            }
+        }
+    }
+
+    // The largest projects; beyond kTopProjects + 1, the first kTopProjects
+    // and a row of the others' sum.
+    std::vector<BarRow> Largest() const {
+        if (projects_ <= kTopProjects + 1) return largest_;
+        std::vector<BarRow> rows(largest_.begin(), largest_.begin() + kTopProjects);
+        const std::int64_t rest = SaturatingAdd(rest_, Lines(largest_[kTopProjects]));
+        const auto others = static_cast<std::int64_t>(projects_ - kTopProjects);
+        BarRow row{.label = Plural(others, "other project", "other projects"), .key = "others"};
+        row.values = {NumberBar(static_cast<double>(rest), Thousands(rest))};
+        rows.push_back(row);
+        return rows;
+    }
+    std::vector<BarRow> LeastCommented() const {
+        std::vector<BarRow> rows;
+        for (const Ratio& entry : least_) rows.push_back(entry.row);
+        return rows;
+    }
+
+  private:
+    struct Ratio {
+        double ratio;
+        BarRow row;
+    };
+    static std::int64_t Lines(const BarRow& row) {
+        return static_cast<std::int64_t>(row.values[0].value);
+    }
+
+    std::size_t projects_ = 0;     // read (not failed)
+    std::vector<BarRow> largest_;  // at most kTopProjects + 1, largest first
+    std::int64_t rest_ = 0;        // the lines of the rows pushed out of it
+    std::vector<Ratio> least_;     // at most kTopProjects, least commented first
+};
+
+void WritePortfolioCharts(Page& page, const PortfolioCharts& charts) {
     const Layout wide_labels{.label_width = 40, .plot_x = 41, .plot_width = 44};
     BarChart largest{.id = "largest",
                      .title = "Lines per project",
                      .subtitle = "the 20 largest, the others summed",
                      .series = {{"Lines", "s0"}},
+                     .rows = charts.Largest(),
                      .what = "projects",
                      .layout = wide_labels};
     BarChart least{.id = "least-commented",
                    .title = "Least commented",
                    .subtitle = "comment lines per line, projects of 500 lines or more",
                    .series = {{"Comments", "s3"}},
+                   .rows = charts.LeastCommented(),
                    .what = "projects",
                    .layout = wide_labels};
-    struct Ratio {
-        double ratio;
-        BarRow row;
-    };
-    std::vector<Ratio> ratios;
-    for (const PortfolioRow& project : projects) {
-        if (project.failed) continue;
-        BarRow row{.label = project.title,
-                   .hint = project.title + " — " + project.path,
-                   .key = std::to_string(project.index),
-                   .link = "project-" + std::to_string(project.index)};
-        row.values = {NumberBar(static_cast<double>(project.lines), Thousands(project.lines))};
-        largest.rows.push_back(row);
-        if (project.split_total >= kCommentShareFloor) {
-            const double ratio =
-                static_cast<double>(project.comments) / static_cast<double>(project.split_total);
-            row.values = {NumberBar(ratio, Percent(project.comments, project.split_total))};
-            ratios.push_back({ratio, row});
-        }
-    }
-    SortLargestFirst(largest.rows);
-    if (largest.rows.size() > kTopProjects + 1) {
-        std::int64_t rest = 0;
-        for (std::size_t i = kTopProjects; i < largest.rows.size(); ++i)
-            rest = SaturatingAdd(rest, static_cast<std::int64_t>(largest.rows[i].values[0].value));
-        const auto others = static_cast<std::int64_t>(largest.rows.size() - kTopProjects);
-        largest.rows.resize(kTopProjects);
-        BarRow row{.label = Plural(others, "other project", "other projects"), .key = "others"};
-        row.values = {NumberBar(static_cast<double>(rest), Thousands(rest))};
-        largest.rows.push_back(row);
-    }
-    std::stable_sort(ratios.begin(), ratios.end(),
-                     [](const Ratio& a, const Ratio& b) { return a.ratio < b.ratio; });
-    for (auto& ratio : ratios) {
-        if (least.rows.size() == kTopProjects) break;
-        least.rows.push_back(std::move(ratio.row));
-    }
     page.Raw("<section class=\"portfolio-charts\" id=\"charts\"><div class=\"charts\">");
     WriteBarChart(page, largest);
     if (least.rows.empty()) {
@@ -1741,11 +1826,19 @@ std::string MadeAt(const char* source_date_epoch) {
     return buffer;
 }
 
+// What the page keeps of the projects whose sections are drawn: the rows
+// of its leading tables drawn already (set aside in temporary files when
+// long), the members' sort keys and the charts' few rows.
 struct HtmlReportPage::State {
     PageFacts facts;
-    RowList<PortfolioRow> projects;
-    RowList<MemberSummary> members;
-    RowList<ProblemRow> problems;
+    std::size_t projects = 0;
+    std::string first_title;  // the page's title when it has one project
+    SpillBuffer portfolio;
+    SpillBuffer members;  // in project order
+    std::vector<MemberRowKey> member_keys;
+    SpillBuffer problems;
+    std::size_t problem_count = 0;
+    PortfolioCharts charts;
     std::vector<ComplexProcedure> most_complex;  // the page's first ones so far
     std::size_t procedures = 0;                  // of every project so far
 };
@@ -1756,28 +1849,43 @@ HtmlReportPage::HtmlReportPage(PageFacts facts) : state_(std::make_unique<State>
 HtmlReportPage::~HtmlReportPage() = default;
 
 std::size_t HtmlReportPage::Projects() const {
-    return state_->projects.size();
+    return state_->projects;
 }
 
 std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
-    const int index = static_cast<int>(state_->projects.size()) + 1;
+    State& state = *state_;
+    const int index = static_cast<int>(++state.projects);
     ProjectView view = ViewProject(report, index);
-    const std::size_t problems_before = state_->problems.size();
-    AddProblems(view, state_->problems);
-    view.problems = static_cast<std::int64_t>(state_->problems.size() - problems_before);
-    state_->projects.push_back(SummaryOf(view));
+    const std::vector<ProblemRow> problems = ProblemRows(view);
+    view.problems = static_cast<std::int64_t>(problems.size());
+    const PortfolioRow project = SummaryOf(view);
+    if (index == 1) state.first_title = project.title;
+    state.charts.Add(project);
+    Page rows;
+    WritePortfolioRow(rows, project);
+    state.portfolio.Append(rows.Take());
+    for (const ProblemRow& problem : problems) {
+        WriteProblemRow(rows, problem, project.title);
+        state.problems.Append(rows.Take());
+    }
+    state.problem_count += problems.size();
     for (const Member& member : view.members) {
         const auto* lines = CountOf(member.Metric(kLinesColumn));
         const auto* comments = CountOf(member.Metric(kCommentsColumn));
-        state_->members.push_back(
-            {.name = Kept(member.data->name),
-             .kind = member.kind,
-             .project = index,
-             .failed = MemberError(member.data->metrics) != nullptr,
-             .lines = lines ? std::optional<std::int32_t>(*lines) : std::nullopt,
-             .comments = comments ? std::optional<std::int32_t>(*comments) : std::nullopt});
+        const MemberSummary summary{
+            .name = Kept(member.data->name),
+            .kind = member.kind,
+            .project = index,
+            .failed = MemberError(member.data->metrics) != nullptr,
+            .lines = lines ? std::optional<std::int32_t>(*lines) : std::nullopt,
+            .comments = comments ? std::optional<std::int32_t>(*comments) : std::nullopt};
+        WriteMemberRow(rows, summary, project.title);
+        const std::string row = rows.Take();
+        state.member_keys.push_back({state.members.size(), static_cast<std::uint32_t>(row.size()),
+                                     summary.lines.value_or(-1)});
+        state.members.Append(row);
     }
-    AddMostComplex(report, state_->most_complex, state_->procedures);
+    AddMostComplex(report, state.most_complex, state.procedures);
     Page page;
     page.Raw("\n");
     WriteProjectSection(page, view, many);
@@ -1798,7 +1906,7 @@ std::string HtmlReportPage::Front(const ReportTotals& totals,
             "<meta name=\"generator\" content=\"larkspan")
         .Esc(facts.version.empty() ? std::string() : " " + std::string(facts.version))
         .Raw("\">\n<title>");
-    if (state_->projects.size() == 1) page.Esc(state_->projects.front().title).Raw(" — ");
+    if (state_->projects == 1) page.Esc(state_->first_title).Raw(" — ");
     page.Raw("Larkspan report</title>\n<style>")
         .Raw(page_assets::kStyle)
         .Raw(
@@ -1834,17 +1942,18 @@ std::string HtmlReportPage::Front(const ReportTotals& totals,
         "<nav class=\"jump\"><a href=\"#portfolio\">Portfolio</a><a href=\"#members\">Members</a>"
         "<a href=\"#problems\">Problems</a>");
     if (!unlisted.empty()) page.Raw("<a href=\"#unlisted\">Files in no project</a>");
-    if (state_->projects.size() > 1) page.Raw("<a href=\"#charts\">Charts</a>");
+    if (state_->projects > 1) page.Raw("<a href=\"#charts\">Charts</a>");
     page.Raw("<a href=\"#projects\">Projects</a></nav>\n");
-    if (state_->projects.empty()) {
+    State& state = *state_;
+    if (state.projects == 0) {
         page.Raw("<p class=\"empty\">The report holds no projects.</p>");
         WriteUnlistedTable(page, unlisted);
     } else {
-        WritePortfolioTable(page, state_->projects);
-        WriteMembersTable(page, state_->members, state_->projects);
-        WriteProblemsTable(page, state_->problems, state_->projects);
+        WritePortfolioTable(page, state.projects, state.portfolio);
+        WriteMembersTable(page, state.member_keys, state.members);
+        WriteProblemsTable(page, state.problem_count, state.problems);
         WriteUnlistedTable(page, unlisted);
-        if (state_->projects.size() > 1) WritePortfolioCharts(page, state_->projects);
+        if (state.projects > 1) WritePortfolioCharts(page, state.charts);
         WriteMostComplex(page, state_->most_complex, state_->procedures);
     }
     page.Raw("<div class=\"projects\" id=\"projects\">");
