@@ -30,7 +30,7 @@ elapsed() { echo "$(( $(date +%s) - start ))s"; }
 tsan_tests='^Threads\.|Thread|ConcurrentWriters|HalfWrittenFile'
 tsan_excluded='^AboutDialog'  # the dialog's toolkit is not built for ThreadSanitizer
 tsan_targets="test_hardening_threads test_project test_members test_ui_platform
-              test_automation_units test_automation_early_bound larkspan"
+              test_automation_units test_automation_early_bound test_integration larkspan"
 
 asan_stage() {
     echo "== asan: build ($asan_build)"

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "cli/listed_files.h"
+#include "cli/worker_pool.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
 #include "platform/real_path.h"
@@ -119,20 +121,9 @@ class FolderWalk {
     }
 
     // Reads every folder on the calling thread and up to readers - 1 others
-    // (no more than the cores: they would only wait for each other).
-    void Run(unsigned readers) {
-        readers = std::min(readers, std::max(1u, std::thread::hardware_concurrency()));
-        {
-            std::vector<std::jthread> helpers;
-            for (unsigned i = 1; i < readers; ++i) {
-                try {
-                    helpers.emplace_back([this] { Read(); });
-                } catch (const std::system_error&) {
-                    break;  // the system has no more threads to give: fewer readers
-                }
-            }
-            Read();
-        }
+    // of the pool.
+    void Run(unsigned readers, WorkerPool& pool) {
+        RunOnPool(&pool, readers - 1, [this] { Read(); });
         if (failure_) std::rethrow_exception(failure_);
     }
 
@@ -330,9 +321,16 @@ struct FoundProject {
 std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::string& directory,
                                          std::vector<std::string>& warnings, unsigned readers,
                                          const std::vector<PathGlob>& excludes,
+                                         WorkerPool* pool = nullptr,
                                          MemberFileList* member_files = nullptr) {
+    // No more readers than cores: they would only wait for each other.
+    readers = std::clamp(readers, 1u, std::max(1u, std::thread::hardware_concurrency()));
+    std::optional<WorkerPool> own_pool;
+    if (pool == nullptr) pool = &own_pool.emplace(readers - 1);
+    // The threads the walk wants start while it reads the first folder.
+    pool->Prestart(readers - 1);
     FolderWalk walk(folder, directory, excludes);
-    walk.Run(std::max(1u, readers));
+    walk.Run(readers, *pool);
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
     const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
     const std::string shown_prefix = DirectoryPrefix(directory);
@@ -360,14 +358,14 @@ std::vector<std::string> FindProjects(const std::string& directory,
 }
 
 SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers,
-                           const std::vector<PathGlob>& excludes) {
+                           const std::vector<PathGlob>& excludes, WorkerPool* pool) {
     SourceCollector collector;
     for (const std::string& argument : arguments) {
         std::error_code error;
         const std::string folder = platform::ResolvePath(argument);
         if (fs::is_directory(folder, error)) {
             auto projects = FindProjectsIn(folder, argument, collector.Warnings(), readers,
-                                           excludes, &collector.MemberFiles());
+                                           excludes, pool, &collector.MemberFiles());
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (FoundProject& project : projects)
                 collector.AddProject(std::move(project.shown), std::move(project.on_disk));

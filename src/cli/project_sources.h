@@ -93,11 +93,14 @@ struct SourceList {
     std::vector<std::string> warnings;  // one line each, without "larkspan: "
 };
 
-// Directories are read by up to readers threads at once; below each, a path
-// that one of excludes matches (relative to the directory) is passed over,
-// a folder not entered.
+class WorkerPool;
+
+// Directories are read by up to readers threads at once (the calling one and
+// threads of pool, or of one made for the walk when none is given); below
+// each, a path that one of excludes matches (relative to the directory) is
+// passed over, a folder not entered.
 SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned readers = 1,
-                           const std::vector<PathGlob>& excludes = {});
+                           const std::vector<PathGlob>& excludes = {}, WorkerPool* pool = nullptr);
 
 // Whether name ends in extension (".vbp") in any ASCII letter case, after
 // at least one other character.

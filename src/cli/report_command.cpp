@@ -17,6 +17,7 @@
 #include "cli/terminal_text.h"
 #include "cli/termination_cleanup.h"
 #include "cli/text_report.h"
+#include "cli/worker_pool.h"
 #include "larkspan/code_page.h"
 #include "larkspan/error.h"
 #include "platform/file_handle.h"
@@ -81,9 +82,12 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         return RunResult::kCannotWrite;
     };
 
-    // The folders are read, and the projects analysed, on several threads.
+    // The folders are read, and the projects analysed, on several threads:
+    // the same ones.
     if (options.jobs > 1) platform::GrowHeapsInLargeSteps();
-    const SourceList sources = CollectProjects(options.paths, options.jobs, options.excludes);
+    WorkerPool workers(options.jobs);
+    const SourceList sources =
+        CollectProjects(options.paths, options.jobs, options.excludes, &workers);
     for (const std::string& warning : sources.warnings)
         err << "larkspan: warning: " << PrintableLine(warning) << '\n';
 
@@ -111,7 +115,7 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
         // A failed write stops the run, so a full disk is not filled with
         // the analysis of the remaining projects.
         summary = RunReport(sources.projects, options.jobs, *printer, *output, progress.get(),
-                            sources.member_files);
+                            sources.member_files, &workers);
     } catch (const OutputWriteFailed&) {
         err << "larkspan: " << PrintableLine(output->Abandon()) << '\n';
         return RunResult::kCannotWrite;

@@ -8,11 +8,12 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "cli/worker_pool.h"
 #include "larkspan/project.h"
 #include "platform/path_resolver.h"
 #include "platform/real_path.h"
@@ -59,6 +60,70 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
     return finished;
 }
 
+// Where a file the walk found is on disk.
+const std::string& DiskPath(const MemberFileSource& file) {
+    return file.found_at.empty() ? file.path : file.found_at;
+}
+
+// The real path of a file the walk found.
+std::string FoundRealPath(const MemberFileSource& file) {
+    return platform::RealPath(
+        DiskPath(file), file.plain_entry ? platform::Seen::kPlainEntry : platform::Seen::kNothing);
+}
+
+// The real paths of a block of the files the walk found, worked out a few at
+// a time by any worker that has nothing else to do (they need no project),
+// and the rest on all the workers when they are wanted.
+class FoundRealPaths {
+  public:
+    FoundRealPaths(const MemberFileList& files, std::size_t begin, std::size_t count)
+        : files_(files), begin_(begin), paths_(count) {}
+
+    // Works out a few more, on any thread; false when each is taken.
+    bool RunSome() {
+        constexpr std::size_t kFew = 16;
+        const std::size_t first = next_.fetch_add(kFew);
+        if (first >= paths_.size()) return false;
+        const std::size_t last = std::min(first + kFew, paths_.size());
+        std::exception_ptr failure;
+        try {
+            for (std::size_t i = first; i < last; ++i)
+                paths_[i] = FoundRealPath(files_[begin_ + i]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(mutex_);
+        if (failure && !failure_) failure_ = failure;
+        done_ += last - first;
+        if (done_ == paths_.size()) all_done_.notify_all();
+        return true;
+    }
+
+    // Works out the rest on up to workers threads (the calling one among
+    // them) and waits for any taken elsewhere; the first failure is
+    // rethrown here.
+    std::vector<std::string>& Complete(WorkerPool* pool, std::size_t workers) {
+        RunOnPool(pool, workers - 1, [this] {
+            while (RunSome()) {
+            }
+        });
+        std::unique_lock lock(mutex_);
+        all_done_.wait(lock, [&] { return done_ == paths_.size(); });
+        if (failure_) std::rethrow_exception(failure_);
+        return paths_;
+    }
+
+  private:
+    const MemberFileList& files_;
+    const std::size_t begin_;
+    std::vector<std::string> paths_;  // of files begin_, begin_ + 1, ...
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable all_done_;
+    std::size_t done_ = 0;
+    std::exception_ptr failure_;
+};
+
 // The work of a report on a pool of workers. A project is read first (its
 // project file: settings, lists, members), then each of its members is
 // scanned as a task of its own, so the workers share a large project.
@@ -72,53 +137,54 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
 // projects started instead, and memory stays flat however large each
 // project's output.
 //
-// Workers are started as the work needs them, up to max_workers: one at
-// first, then whenever a worker takes a task while more wait and no worker
-// is idle, up to two more (so their number doubles while the work lasts),
-// never more than the tasks waiting. A small report therefore starts few
-// threads (each costs about a tenth of the start-up of a small report), a
-// large one all of them within a few tasks.
+// Workers (threads of the pool) are put to work as the work needs them, up
+// to max_workers: one at first, then whenever a worker takes a task while
+// more wait and no worker is idle, up to two more (so their number doubles
+// while the work lasts), never more than the tasks waiting. A small report
+// therefore starts few threads (each costs about a tenth of the start-up of
+// a small report), a large one all of them within a few tasks.
+//
+// A worker with nothing to do meanwhile works out real paths of the files
+// the walk found (spare), which the end of the report wants.
 class Scheduler {
   public:
     static constexpr std::size_t kWaitingBytes = std::size_t{4} << 20;
 
-    Scheduler(const std::vector<ProjectSource>& projects, std::size_t max_workers,
-              std::size_t window, const ReportPrinter* renderer)
+    Scheduler(const std::vector<ProjectSource>& projects, WorkerPool& pool, std::size_t max_workers,
+              std::size_t window, const ReportPrinter* renderer, FoundRealPaths* spare)
         : projects_(projects),
+          pool_(pool),
           max_workers_(max_workers),
           window_size_(std::max<std::size_t>(1, window)),
-          renderer_(renderer) {}
+          renderer_(renderer),
+          spare_(spare) {}
 
-    ~Scheduler() {
-        Stop();
-        // A worker being started is joined too, once it is in the list.
-        for (;;) {
-            std::vector<std::jthread> joining;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return starting_ == 0; });
-                joining.swap(workers_);
-            }
-            if (joining.empty()) return;
-        }
-    }
+    ~Scheduler() { Join(); }
 
-    // Starts the first worker; false when the system grants none.
+    // Puts the first worker to work; false when the system grants none.
     bool Start() {
         {
             std::lock_guard lock(mutex_);
             if (max_workers_ == 0) return false;
             ++starting_;
+            ++workers_;
         }
         StartWorker();
         std::lock_guard lock(mutex_);
-        return !workers_.empty();
+        return workers_ > 0;
     }
 
     void Stop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
         changed_.notify_all();
+    }
+
+    // Stops the run and waits until no worker works for it.
+    void Join() {
+        Stop();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return workers_ == 0; });
     }
 
     // Waits until the project at index is done (or a worker failed), waking
@@ -155,6 +221,10 @@ class Scheduler {
 
     // A worker's loop: runs tasks until none is left or the run stops.
     void Work() {
+        {
+            std::lock_guard lock(mutex_);
+            --starting_;
+        }
         try {
             std::unique_lock lock(mutex_);
             while (!stop_ && !failure_) {
@@ -182,8 +252,13 @@ class Scheduler {
                     for (std::size_t i = 0; i < more; ++i) StartWorker();
                     Outline(started);
                     lock.lock();
+                } else if (spare_ != nullptr && !spare_done_) {
+                    lock.unlock();
+                    const bool more = spare_->RunSome();
+                    lock.lock();
+                    if (!more) spare_done_ = true;
                 } else if (next_ == projects_.size() && outlining_ == 0) {
-                    return;  // what is left is being done
+                    break;  // what is left is being done
                 } else {
                     ++idle_;
                     changed_.wait(lock);
@@ -193,6 +268,9 @@ class Scheduler {
         } catch (...) {
             Fail(std::current_exception());
         }
+        std::lock_guard lock(mutex_);
+        --workers_;
+        changed_.notify_all();
     }
 
     Project* WithScanLeft() {
@@ -213,9 +291,10 @@ class Scheduler {
     }
 
     // Under the lock, by a worker that has just taken a task: how many more
-    // workers to start (counted in starting_ until each is listed).
+    // workers to start (counted in workers_, and in starting_ until each
+    // works).
     std::size_t MoreWorkers() {
-        const std::size_t running = workers_.size() + starting_;
+        const std::size_t running = workers_;
         if (stop_ || idle_ > 0 || running >= max_workers_) return 0;
         std::size_t waiting = 0;
         for (const Project& project : window_)
@@ -225,23 +304,19 @@ class Scheduler {
         const std::size_t more =
             std::min({std::size_t{2}, max_workers_ - running, waiting - starting_});
         starting_ += more;
+        workers_ += more;
         return more;
     }
 
-    // Off the lock: starts a worker counted in starting_; when the system
-    // grants no more threads, the workers there are do the work.
+    // Off the lock: puts a worker counted in workers_ and starting_ to work;
+    // when the pool has no more threads to give, the workers there are do
+    // the work.
     void StartWorker() {
-        std::optional<std::jthread> thread;
-        try {
-            thread.emplace([this] { Work(); });
-        } catch (const std::system_error&) {
-        }
+        if (pool_.Post([this] { Work(); })) return;
         std::lock_guard lock(mutex_);
         --starting_;
-        if (thread)
-            workers_.push_back(std::move(*thread));
-        else
-            max_workers_ = workers_.size();
+        --workers_;
+        max_workers_ = workers_;
         changed_.notify_all();
     }
 
@@ -298,9 +373,12 @@ class Scheduler {
     }
 
     const std::vector<ProjectSource>& projects_;
-    std::size_t max_workers_;  // lowered when the system grants no more threads
+    WorkerPool& pool_;
+    std::size_t max_workers_;  // lowered when the pool grants no more threads
     const std::size_t window_size_;
     const ReportPrinter* renderer_;
+    FoundRealPaths* spare_;
+    bool spare_done_ = false;  // each of spare_'s paths taken
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Project> window_;     // started, not yet taken, in list order
@@ -309,16 +387,17 @@ class Scheduler {
     std::size_t outlining_ = 0;      // project files being read
     std::size_t waiting_bytes_ = 0;  // output of the finished projects in the window
     std::size_t idle_ = 0;           // workers waiting for a task
-    std::size_t starting_ = 0;       // workers being started
+    std::size_t starting_ = 0;       // workers posted to the pool, not yet working
+    std::size_t workers_ = 0;        // posted and not yet done
     bool stop_ = false;
     std::exception_ptr failure_;
-    std::vector<std::jthread> workers_;
 };
 
 // Runs task(i) for every i below count on up to workers threads (the
-// calling thread among them); the first exception is rethrown here.
+// calling thread among them, the others from the pool); the first
+// exception is rethrown here.
 template <class Task>
-void OnWorkers(std::size_t count, std::size_t workers, const Task& task) {
+void OnWorkers(WorkerPool* pool, std::size_t count, std::size_t workers, const Task& task) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::exception_ptr failure;
@@ -331,56 +410,41 @@ void OnWorkers(std::size_t count, std::size_t workers, const Task& task) {
             next = count;
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        const std::size_t wanted = std::min(workers, count);
-        for (std::size_t i = 1; i < wanted; ++i) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // fewer helpers
-            }
-        }
-        work();
-    }
+    RunOnPool(pool, std::min(workers, count) - std::min<std::size_t>(1, count), work);
     if (failure) std::rethrow_exception(failure);
 }
 
+// The found files whose real paths are worked out at a time: memory holds
+// one block of them however many files were found.
+constexpr std::size_t kFoundBlock = 4096;
+
 // The member files the walk found that no reported project lists, scanned
 // in the order found (a file two directory arguments reach counts once).
-// Done a block at a time, the real paths and the scans on the workers, so
-// memory holds one block however many files were found.
-void AddUnlistedFiles(const MemberFileList& member_files, std::size_t workers,
-                      ReportSummary& summary) {
-    constexpr std::size_t kBlock = 4096;
-    auto disk_path = [](const MemberFileSource& file) -> const std::string& {
-        return file.found_at.empty() ? file.path : file.found_at;
-    };
+// Done a block at a time, the real paths and the scans on the workers; the
+// first block's real paths are mostly worked out by then (first).
+void AddUnlistedFiles(const MemberFileList& member_files, WorkerPool* pool, std::size_t workers,
+                      FoundRealPaths& first, ReportSummary& summary) {
     std::unordered_set<std::string> unlisted;
     std::vector<MemberFileSource> block;
-    std::vector<std::string> real_paths;
     std::vector<std::size_t> to_scan;  // in block
     std::vector<std::optional<UnlistedFile>> scanned;
-    for (std::size_t begin = 0; begin < member_files.size(); begin += kBlock) {
-        const std::size_t count = std::min(kBlock, member_files.size() - begin);
+    for (std::size_t begin = 0; begin < member_files.size(); begin += kFoundBlock) {
+        const std::size_t count = std::min(kFoundBlock, member_files.size() - begin);
         block.clear();
         for (std::size_t i = 0; i < count; ++i) block.push_back(member_files[begin + i]);
-        real_paths.assign(count, std::string());
-        OnWorkers(count, workers, [&](std::size_t i) {
-            const MemberFileSource& file = block[i];
-            real_paths[i] =
-                platform::RealPath(disk_path(file), file.plain_entry ? platform::Seen::kPlainEntry
-                                                                     : platform::Seen::kNothing);
-        });
+        std::optional<FoundRealPaths> later;
+        std::vector<std::string>& real_paths =
+            (begin == 0 ? first : later.emplace(member_files, begin, count))
+                .Complete(pool, workers);
         to_scan.clear();
         for (std::size_t i = 0; i < count; ++i)
             if (!summary.Lists(real_paths[i]) && unlisted.insert(real_paths[i]).second)
                 to_scan.push_back(i);
         scanned.assign(to_scan.size(), std::nullopt);
-        OnWorkers(to_scan.size(), workers, [&](std::size_t i) {
+        OnWorkers(pool, to_scan.size(), workers, [&](std::size_t i) {
             const MemberFileSource& file = block[to_scan[i]];
             scanned[i] = ScanUnlistedFile(file.path, std::move(real_paths[to_scan[i]]),
-                                          disk_path(file), file.kind);
+                                          DiskPath(file), file.kind);
         });
         for (std::optional<UnlistedFile>& file : scanned) summary.AddUnlisted(std::move(*file));
     }
@@ -394,43 +458,49 @@ unsigned DefaultJobs() {
 
 ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
                         ReportPrinter& printer, ReportWriter& out, ProgressListener* progress,
-                        const MemberFileList& member_files) {
+                        const MemberFileList& member_files, WorkerPool* pool) {
     ReportSummary summary;
     printer.Begin(out);
     const std::size_t max_workers = std::max(1u, jobs);
-    // With one worker this thread renders each project while the worker
-    // analyses the next one; with more, the worker that finishes a project
-    // renders it.
-    const ReportPrinter* renderer = max_workers > 1 ? &printer : nullptr;
-    Scheduler scheduler(projects, max_workers, 2 * max_workers + 2, renderer);
-    const bool pooled = !projects.empty() && scheduler.Start();
+    std::optional<WorkerPool> own_pool;
+    if (pool == nullptr) pool = &own_pool.emplace(max_workers);
+    FoundRealPaths first_found(member_files, 0, std::min(kFoundBlock, member_files.size()));
+    {
+        // With one worker this thread renders each project while the worker
+        // analyses the next one; with more, the worker that finishes a
+        // project renders it.
+        const ReportPrinter* renderer = max_workers > 1 ? &printer : nullptr;
+        Scheduler scheduler(projects, *pool, max_workers, 2 * max_workers + 2, renderer,
+                            &first_found);
+        const bool pooled = !projects.empty() && scheduler.Start();
 
-    try {
-        for (std::size_t index = 0; index < projects.size();) {
-            std::optional<FinishedProject> finished;
-            if (!pooled) {
-                // Without a single worker, this thread analyses each project itself.
-                if (progress) progress->Update(index, projects.size(), projects[index].path);
-                finished = Finish(Analyse(projects[index]), nullptr);
-            } else {
-                std::size_t current = 0;
-                finished = scheduler.Take(index, current);
-                if (progress) progress->Update(index, projects.size(), projects[current].path);
-                if (!finished) continue;
+        try {
+            for (std::size_t index = 0; index < projects.size();) {
+                std::optional<FinishedProject> finished;
+                if (!pooled) {
+                    // Without a single worker, this thread analyses each project itself.
+                    if (progress) progress->Update(index, projects.size(), projects[index].path);
+                    finished = Finish(Analyse(projects[index]), nullptr);
+                } else {
+                    std::size_t current = 0;
+                    finished = scheduler.Take(index, current);
+                    if (progress) progress->Update(index, projects.size(), projects[current].path);
+                    if (!finished) continue;
+                }
+                summary.Add(std::move(finished->tally));
+                if (finished->report) finished->part = printer.Render(std::move(*finished->report));
+                printer.Project(finished->part, out);
+                ++index;
             }
-            summary.Add(std::move(finished->tally));
-            if (finished->report) finished->part = printer.Render(std::move(*finished->report));
-            printer.Project(finished->part, out);
-            ++index;
+        } catch (...) {
+            scheduler.Stop();
+            if (progress) progress->Finish();
+            throw;  // the workers are joined on the way out
         }
-    } catch (...) {
-        scheduler.Stop();
         if (progress) progress->Finish();
-        throw;  // the workers are joined on the way out
     }
-    if (progress) progress->Finish();
     // Every project is known now: the member files none of them lists.
-    AddUnlistedFiles(member_files, max_workers, summary);
+    AddUnlistedFiles(member_files, pool, max_workers, first_found, summary);
     printer.End(summary, out);
     return summary;
 }

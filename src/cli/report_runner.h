@@ -16,6 +16,7 @@
 
 #include "cli/project_sources.h"
 #include "cli/report_printer.h"
+#include "cli/worker_pool.h"
 
 namespace larkspan::cli {
 
@@ -31,11 +32,13 @@ class ProgressListener {
 // Returns the totals and problems of the report; the member_files that no
 // project lists are scanned after the last project and reported as
 // unlisted. A worker's unexpected exception (not a larkspan::Error, which
-// the report holds) is rethrown here, as is one of the writer's.
+// the report holds) is rethrown here, as is one of the writer's. The
+// workers are threads of pool (one of jobs threads made for the run when
+// none is given).
 ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
                         ReportPrinter& printer, ReportWriter& out,
                         ProgressListener* progress = nullptr,
-                        const MemberFileList& member_files = {});
+                        const MemberFileList& member_files = {}, WorkerPool* pool = nullptr);
 
 unsigned DefaultJobs();  // the number of cores
 

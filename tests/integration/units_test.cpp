@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "cli/spill_buffer.h"
 #include "cli/terminal_text.h"
 #include "cli/text_report.h"
+#include "cli/worker_pool.h"
 
 namespace larkspan::cli {
 namespace {
@@ -52,6 +58,53 @@ TEST(ListedFiles, CountsEachPathOnceThenAsSharedAcrossGrowth) {
     for (const std::string& path : paths) EXPECT_TRUE(listed.Contains(path)) << path;
     EXPECT_FALSE(listed.Contains("/tree/Proj5000/m.bas"));
     EXPECT_FALSE(listed.Contains("/a/b.fr"));
+}
+
+// Jobs one after another on one pool: every task of each runs once, on the
+// calling thread and threads the pool keeps from one job to the next.
+TEST(WorkerPoolThreads, EachTaskRunsOnceOnThreadsKeptAcrossJobs) {
+    constexpr std::size_t kTasks = 2000;
+    WorkerPool pool(3);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    for (int job = 0; job < 5; ++job) {
+        std::vector<std::atomic<int>> runs(kTasks);
+        std::atomic<std::size_t> next{0};
+        RunOnPool(&pool, 3, [&] {
+            for (std::size_t i = next++; i < kTasks; i = next++) {
+                ++runs[i];
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+        });
+        for (std::size_t i = 0; i < kTasks; ++i) ASSERT_EQ(runs[i].load(), 1) << job << " " << i;
+    }
+    EXPECT_LE(threads.size(), 4u);  // the pool's three and this one, whatever the jobs
+}
+
+// A helper that gets a thread only after the job is over leaves without the
+// job's work (whose state is gone by then); a pool that may have no thread
+// leaves the work to the caller.
+TEST(WorkerPoolThreads, LateHelperLeavesAndAnEmptyPoolLeavesTheWorkToTheCaller) {
+    std::atomic<int> calls{0};
+    {
+        WorkerPool pool(1);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        ASSERT_TRUE(pool.Post([released] { released.wait(); }));  // the one thread, busy
+        RunOnPool(&pool, 1, [&] { ++calls; });                    // its helper waits behind
+        EXPECT_EQ(calls.load(), 1);
+        release.set_value();
+    }  // the pool runs what waits before it ends
+    EXPECT_EQ(calls.load(), 1);
+
+    WorkerPool none(0);
+    EXPECT_FALSE(none.Post([] {}));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> elsewhere{false};
+    RunOnPool(&none, 4, [&] { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
+    RunOnPool(nullptr, 4, [&] { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
+    EXPECT_FALSE(elsewhere.load());
 }
 
 // Files of two directory arguments: each below its own prefixes, each
