@@ -40,7 +40,7 @@ void LineWords::Scan(std::string_view text, std::size_t offset, int index, bool 
 }
 
 Line::Line(std::string_view first, PiecesKept& kept)
-    : raw_(first), size_(first.size()), more_(true), pieces_(&kept) {
+    : raw_(first), size_(first.size()), facts_(Facts::kFirstWord), more_(true), pieces_(&kept) {
     kept = PiecesKept();
     TakePiece(first);
 }
@@ -57,6 +57,7 @@ void Line::TakePiece(std::string_view piece) {
     PiecesKept& kept = *pieces_;
     const std::size_t offset = size_ - piece.size();
     words_.Scan(piece, offset, kMaxWords - 1, !more_);
+    if (words_.LeadKnown()) lead_ = words_.Lead();
     if (const std::size_t end = TrimmedEnd(piece, 0); end > 0) trimmed_end_ = offset + end;
     if (!more_ && trimmed_end_ < words_.Lead()) trimmed_end_ = words_.Lead();
 

@@ -6,8 +6,8 @@
 // the procedure and property shapes, and the first bytes of the line and of
 // its trimmed text. Of a whole line they are
 // worked out from its text on first use and kept, so that many rules fed
-// the same line share the work; of a line in pieces each piece adds to them
-// as it passes (Extend), by the same code, and only the first bytes are
+// the same line share the work and a rule that asks for none pays for none; of a line in pieces
+// each piece adds to them as it passes (Extend), by the same code, and only the first bytes are
 // kept. Nothing is allocated.
 //
 // Words: the words of a line are those of its left-trimmed text. A word ends
@@ -104,11 +104,11 @@ class LineWords {
     // whole line again from 0 whenever a later word is wanted.
     void Scan(std::string_view text, std::size_t offset, int index, bool line_ends);
 
-    // The first word of a whole line: the steps Scan takes to it, without
-    // the stops where a piece could end (every line is read so).
-    void ScanFirstOfWhole(std::string_view line) {
-        StartWord(line, LeadingSpaces(line), 0);
-        EndWord(FindWordEnd(line, spans_[0].begin));
+    // The first word of a whole line whose leading spaces are known: the
+    // steps Scan takes to it, without the stops where a piece could end.
+    void ScanFirstOfWhole(std::string_view line, std::size_t lead) {
+        StartWord(line, lead, 0);
+        EndWord(FindWordEnd(line, lead));
         scanned_ = spans_[0].end;
     }
 
@@ -206,11 +206,7 @@ class Line {
     };
 
     // A whole line.
-    explicit Line(std::string_view raw) : raw_(raw), size_(raw.size()), head_(raw) {
-        words_.ScanFirstOfWhole(raw_);
-        trimmed_end_ = TrimmedEnd(raw_, words_.Lead());
-        trimmed_head_ = std::string_view(raw_.data() + words_.Lead(), trimmed_end_ - words_.Lead());
-    }
+    explicit Line(std::string_view raw) : raw_(raw), size_(raw.size()), head_(raw) {}
 
     // The first piece of a line in pieces: each further one is given to
     // Extend; kept (made afresh) outlives the line.
@@ -232,10 +228,16 @@ class Line {
 
     // The same of the trimmed text: all of it, or at least its first
     // min(trimmed size, kHeadSize) bytes.
-    std::string_view TrimmedHead() const { return trimmed_head_; }
+    std::string_view TrimmedHead() const {
+        KnowLead();
+        return trimmed_head_;
+    }
 
     // Nothing but spaces (or nothing at all).
-    bool IsBlank() const { return words_.Lead() == size_; }
+    bool IsBlank() const {
+        KnowLead();
+        return lead_ == size_;
+    }
 
     // IsCommentLine: the trimmed line is not empty and begins with "'".
     bool IsComment() const {
@@ -286,8 +288,9 @@ class Line {
     // position from of the trimmed text, trailing spaces included; empty
     // while the leading spaces go on.
     std::string_view PieceFrom(std::string_view piece, std::size_t from) const {
-        if (!words_.LeadKnown()) return {};
-        const std::size_t begin = words_.Lead() + from;
+        if (pieces_ && !words_.LeadKnown()) return {};
+        KnowLead();
+        const std::size_t begin = lead_ + from;
         const std::size_t piece_begin = size_ - piece.size();
         if (begin <= piece_begin) return piece;
         return piece.substr(std::min(begin - piece_begin, piece.size()));
@@ -297,7 +300,8 @@ class Line {
 
     std::string_view Raw() const { return raw_; }
     std::string_view LeftTrimmed() const {
-        return std::string_view(raw_.data() + words_.Lead(), size_ - words_.Lead());
+        KnowLead();
+        return std::string_view(raw_.data() + lead_, size_ - lead_);
     }
     std::string_view Trimmed() const { return TrimmedHead(); }
 
@@ -322,6 +326,30 @@ class Line {
                                                                   : 0;
     }
 
+    // The facts of a whole line are worked out on first use, in two steps:
+    // the leading spaces with the trimmed end and head, then the first word
+    // (a line in pieces keeps them all as its pieces pass).
+    enum class Facts : std::uint8_t { kNone, kLead, kFirstWord };
+    void KnowLead() const {
+        if (facts_ == Facts::kNone) [[unlikely]]
+            WorkOutLead();
+    }
+    void KnowFirstWord() const {
+        if (facts_ != Facts::kFirstWord) [[unlikely]]
+            WorkOutFirstWord();
+    }
+    void WorkOutLead() const {
+        lead_ = LeadingSpaces(raw_);
+        trimmed_end_ = TrimmedEnd(raw_, lead_);
+        trimmed_head_ = std::string_view(raw_.data() + lead_, trimmed_end_ - lead_);
+        facts_ = Facts::kLead;
+    }
+    void WorkOutFirstWord() const {
+        KnowLead();
+        words_.ScanFirstOfWhole(raw_, lead_);
+        facts_ = Facts::kFirstWord;
+    }
+
     bool HasParentheses() const {
         if (parentheses_ == Tri::kUnknown)
             parentheses_ = ToTri(Holds(ShapeText::kClose) && Holds(ShapeText::kOpen));
@@ -336,10 +364,11 @@ class Line {
         return HoldsShapeText(raw_, text);
     }
 
-    // A whole line's words are looked for as far as asked (the first is
-    // known from the start); a complete line in pieces has looked for all of
-    // them. (Of a line in pieces not yet complete no word may be asked.)
+    // A whole line's words are looked for as far as asked; a complete line
+    // in pieces has looked for all of them. (Of a line in pieces not yet
+    // complete no word may be asked.)
     void FindWord(int index) const {
+        KnowFirstWord();
         if (index > 0 && index >= words_.Known()) [[unlikely]] {
             assert(!pieces_);
             words_.Scan(raw_, 0, index, true);
@@ -350,9 +379,11 @@ class Line {
 
     std::string_view raw_;  // a whole line; of a line in pieces, the last piece
     std::size_t size_;
-    std::size_t trimmed_end_ = 0;
-    std::string_view head_;          // Head()
-    std::string_view trimmed_head_;  // TrimmedHead()
+    mutable std::size_t lead_ = 0;  // leading spaces (of a line in pieces: so far)
+    mutable std::size_t trimmed_end_ = 0;
+    std::string_view head_;                  // Head()
+    mutable std::string_view trimmed_head_;  // TrimmedHead()
+    mutable Facts facts_ = Facts::kNone;     // the facts worked out so far
     mutable LineWords words_;
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;

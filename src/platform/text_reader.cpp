@@ -34,6 +34,47 @@ std::size_t ByteOrderMarkLength(std::string_view start, const std::string& code_
     return 0;
 }
 
+// The buffers of the readers a thread has finished with, for its next
+// ones: a fresh block per file costs page faults on new memory and a trim
+// of the heap's top when it is freed, on every file. Plain data, so that a
+// reader destroyed while its thread ends still finds it valid; the owner
+// below frees what is kept and keeps nothing after that.
+struct SpareBuffers {
+    static constexpr std::size_t kKept = 2;  // a reader or two open at once on a thread
+    char* buffers[kKept];
+    std::size_t count;
+    bool gone;
+};
+thread_local SpareBuffers t_spares{};
+
+struct SpareBuffersOwner {
+    void Arm() {}
+    ~SpareBuffersOwner() {
+        for (std::size_t i = 0; i < t_spares.count; ++i) delete[] t_spares.buffers[i];
+        t_spares.count = 0;
+        t_spares.gone = true;
+    }
+};
+thread_local SpareBuffersOwner t_spares_owner;
+
+char* TakeBuffer(std::size_t capacity) {
+    if (capacity == TextReader::kDefaultBufferSize && t_spares.count > 0)
+        return t_spares.buffers[--t_spares.count];
+    // Uninitialised: every byte used is read first.
+    return new char[capacity];
+}
+
+void GiveBackBuffer(char* buffer, std::size_t capacity) {
+    if (buffer == nullptr) return;
+    if (capacity == TextReader::kDefaultBufferSize && !t_spares.gone &&
+        t_spares.count < SpareBuffers::kKept) {
+        t_spares_owner.Arm();  // frees the kept ones when the thread ends
+        t_spares.buffers[t_spares.count++] = buffer;
+        return;
+    }
+    delete[] buffer;
+}
+
 }  // namespace
 
 TextReader::TextReader(std::string_view path, std::size_t buffer_size)
@@ -44,8 +85,7 @@ TextReader::TextReader(std::string_view path, std::size_t buffer_size)
             decoder_ = std::make_unique<StreamDecoder>(code_page_);
         }
         capacity_ = std::max(buffer_size, kSmallestBufferSize);
-        // Uninitialised: every byte used is read first.
-        buffer_.reset(new char[capacity_]);
+        buffer_.reset(TakeBuffer(capacity_));
         // A UTF-8 byte order mark is skipped in every mode, once: a decoded
         // stream drops it before decoding (Fill), a plain one here.
         if (!decoder_) {
@@ -54,12 +94,14 @@ TextReader::TextReader(std::string_view path, std::size_t buffer_size)
         }
     } catch (...) {
         Close();
+        GiveBackBuffer(buffer_.release(), capacity_);
         throw;
     }
 }
 
 TextReader::~TextReader() {
     Close();
+    GiveBackBuffer(buffer_.release(), capacity_);
 }
 
 void TextReader::Close() {
@@ -104,7 +146,7 @@ bool TextReader::Fill() {
     return n > 0;
 }
 
-bool TextReader::AtEnd() {
+bool TextReader::AtEndSlow() {
     for (;;) {
         if (begin_ == end_) {
             if (eof_) return true;
@@ -123,7 +165,9 @@ bool TextReader::AtEnd() {
     }
 }
 
-LinePiece TextReader::ReadPiece() {
+// ReadPiece when the line end, or the byte after it, is not in the buffer:
+// more is read, or the line is handed out in pieces.
+LinePiece TextReader::ReadPieceAtBufferEnd() {
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     std::size_t scanned = 0;  // bytes after begin_ known to hold no line end
     for (;;) {

@@ -13,7 +13,9 @@
 //   while (!reader.AtEnd()) use(reader.ReadLine());
 //   while (!reader.AtEnd()) use(reader.ReadPiece());  // .text, .more
 //
-// The file is closed by Close() or the destructor, on every path.
+// The file is closed by Close() or the destructor, on every path. A buffer
+// of the default size is taken from the thread's spare ones and given back
+// by the destructor, so that a scan of many files reuses the same memory.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +45,20 @@ class TextReader {
     // The next piece of the current line, or the first of the next line,
     // without its line end; valid until the next call. Error 62 at the end
     // of the file.
-    LinePiece ReadPiece();
+    LinePiece ReadPiece() {
+        // The usual line: its end, and the byte after it, are in the buffer.
+        if (!pending_cr_) [[likely]] {
+            const char* start = buffer_.get() + begin_;
+            const std::size_t available = end_ - begin_;
+            const std::size_t i = FindLineEnd(start, available);
+            if (i + 1 < available) [[likely]] {
+                begin_ += start[i] == '\r' && start[i + 1] == '\n' ? i + 2 : i + 1;
+                ++line_number_;
+                return LinePiece{std::string_view(start, i), false};
+            }
+        }
+        return ReadPieceAtBufferEnd();
+    }
 
     // The next line without its line end, whole; valid until the next call.
     // Error 62 at the end of the file.
@@ -56,7 +71,12 @@ class TextReader {
     // Error 62 at the end.
     void SkipAll();
 
-    bool AtEnd();
+    bool AtEnd() {
+        // Most calls come between lines of a buffer still holding bytes.
+        if (begin_ != end_ && !pending_cr_) [[likely]]
+            return false;
+        return AtEndSlow();
+    }
 
     // 1 after opening, plus one per line end consumed.
     std::int64_t LineNumber() const { return line_number_; }
@@ -68,6 +88,8 @@ class TextReader {
     void Close();
 
   private:
+    bool AtEndSlow();
+    LinePiece ReadPieceAtBufferEnd();
     bool Fill();  // moves the unread bytes to the front, adds more; false when none came
 
     FileHandle file_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "larkspan/error.h"
@@ -28,23 +29,34 @@ int OpenErrorNumber(int error) {
 }  // namespace
 
 std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
-    std::string path(resolved_path);
+    // The name with its NUL: on the stack for the usual lengths, as every
+    // member file of a scan is opened here.
+    char short_name[256];
+    std::string long_name;
+    const char* name = short_name;
+    if (resolved_path.size() < sizeof short_name) {
+        std::memcpy(short_name, resolved_path.data(), resolved_path.size());
+        short_name[resolved_path.size()] = '\0';
+    } else {
+        long_name.assign(resolved_path);
+        name = long_name.c_str();
+    }
     // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
     // file is refused before a byte is read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat info {};
     if (fd < 0) {
         const int open_error = errno;
         // A file that may be written but not read is still one the caller asked for.
-        if ((open_error == EACCES || open_error == EPERM) && ::stat(path.c_str(), &info) == 0)
-            NoteFileRead(info.st_dev, info.st_ino, path);
+        if ((open_error == EACCES || open_error == EPERM) && ::stat(name, &info) == 0)
+            NoteFileRead(info.st_dev, info.st_ino, resolved_path);
         throw PlatformError(OpenErrorNumber(open_error));
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw PlatformError(kPathFileAccessError);
     }
-    NoteFileRead(info.st_dev, info.st_ino, path);
+    NoteFileRead(info.st_dev, info.st_ino, resolved_path);
     return fd;
 }
 
