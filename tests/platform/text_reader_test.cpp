@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "larkspan/code_page.h"
@@ -227,6 +229,43 @@ TEST(TextReader, TwoReadersMayHoldOneFile) {
     EXPECT_EQ(first.ReadLine(), "a");
     EXPECT_EQ(second.ReadLine(), "a");
     EXPECT_EQ(first.ReadLine(), "b");
+}
+
+// A thread's readers share spare buffers: a buffer given back by one
+// reader must never be one that another reader still reads from.
+TEST(TextReader, ReadersOfOneThreadEachKeepTheirOwnBuffer) {
+    TempDir dir;
+    constexpr int kLines = 20000;  // more than one buffer of each file
+    auto line_of = [](char name, int i) { return std::string(1, name) + std::to_string(i); };
+    std::map<char, std::string> paths;
+    for (char name : std::string("abcde")) {
+        std::string text;
+        for (int i = 0; i < kLines; ++i) text += line_of(name, i) + "\r\n";
+        paths[name] = dir.Write(std::string(1, name) + ".txt", text);
+    }
+    struct Open {
+        std::unique_ptr<TextReader> reader;
+        int next = 0;
+    };
+    std::map<char, Open> open;
+    auto read_some = [&] {
+        for (auto& [name, file] : open)
+            for (int i = 0; i < 900 && file.next < kLines; ++i, ++file.next)
+                ASSERT_EQ(file.reader->ReadPiece().text, line_of(name, file.next)) << name;
+    };
+    // "+x" opens x, "-x" closes it; every open reader reads on after each step.
+    for (const std::string step : {"+a", "+b", "-a", "+c", "+a", "-b", "-c", "+d", "+e", "+b",
+                                   "-a", "-d", "+c", "-e", "-b", "-c"}) {
+        const char name = step[1];
+        if (step[0] == '+')
+            open[name] = Open{std::make_unique<TextReader>(paths[name]), 0};
+        else
+            open.erase(name);
+        read_some();
+    }
+    TextReader last(paths['e']);
+    for (int i = 0; i < kLines; ++i) ASSERT_EQ(last.ReadPiece().text, line_of('e', i));
+    EXPECT_TRUE(last.AtEnd());
 }
 
 TEST(TextReader, ExplicitCodePageDecodesTheStream) {
