@@ -123,6 +123,16 @@ void LogicalLineJoiner::Feed(std::string_view piece, Out& out) {
     blanks_after_ = static_cast<std::int64_t>(piece.size() - kept);
 }
 
+inline bool LogicalLineJoiner::EndLine() {
+    pending_ = underscore_;
+    only_continuation_ = underscore_ && !non_blank_;
+    space_due_ = underscore_ && underscore_at_start_;
+    ending_blanks_ = blanks_after_;
+    underscore_ = false;
+    blanks_after_ = 0;
+    return pending_;
+}
+
 template <class Out>
 void LogicalLineJoiner::EndAtEndOfFile(Out& out) {
     space_due_ = false;
