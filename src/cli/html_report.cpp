@@ -1261,9 +1261,10 @@ struct ComplexProcedure {
 void AddMostComplex(const ProjectReport& report, std::vector<ComplexProcedure>& most,
                     std::size_t& procedures) {
     const ProjectReport* const one[] = {&report};
-    const auto ranked = MostComplexProcedures(one, SIZE_MAX);
-    procedures += ranked.size();
-    for (std::size_t i = 0; i < ranked.size() && i < kMostComplexOnPage; ++i)
+    std::size_t count = 0;
+    const auto ranked = MostComplexProcedures(one, kMostComplexOnPage, &count);
+    procedures += count;
+    for (std::size_t i = 0; i < ranked.size(); ++i)
         most.push_back({*ranked[i].procedure, ranked[i].member->name, report.path});
     std::stable_sort(most.begin(), most.end(),
                      [](const ComplexProcedure& a, const ComplexProcedure& b) {

@@ -10,12 +10,35 @@
 namespace larkspan::cli {
 namespace {
 
-constexpr std::string_view kMarkup = "\\`*_[]<>|#";
+// The characters escaped with a backslash.
+constexpr std::array<bool, 256> kMarkup = [] {
+    std::array<bool, 256> markup{};
+    for (const char c : std::string_view("\\`*_[]<>|#"))
+        markup[static_cast<unsigned char>(c)] = true;
+    return markup;
+}();
+
+// Appends MarkdownText(text).
+void AppendText(std::string& out, std::string_view text) {
+    const std::string shown = PrintableLine(text);
+    std::size_t kept = 0;  // where the characters not yet appended start
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (kMarkup[static_cast<unsigned char>(shown[i])]) {
+            out.append(shown, kept, i - kept);
+            out += '\\';
+            kept = i;
+        }
+    out.append(shown, kept);
+}
 
 // One table row: "| a | b |".
 void Row(std::string& out, const std::vector<std::string>& cells) {
     out += '|';
-    for (const std::string& cell : cells) out += ' ' + MarkdownText(cell) + " |";
+    for (const std::string& cell : cells) {
+        out += ' ';
+        AppendText(out, cell);
+        out += " |";
+    }
     out += '\n';
 }
 
@@ -75,10 +98,7 @@ void Collection(std::string& out, const CollectionReport& collection, const std:
 
 std::string MarkdownText(std::string_view text) {
     std::string shown;
-    for (char c : PrintableLine(text)) {
-        if (kMarkup.find(c) != std::string_view::npos) shown += '\\';
-        shown += c;
-    }
+    AppendText(shown, text);
     return shown;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <utility>
 
@@ -339,9 +340,9 @@ std::string ProcedureValueText(const ProcedureValue& value) {
 }
 
 std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport* const> projects,
-                                                   std::size_t limit) {
-    // Gathered in project, member and file order, so that a stable sort by
-    // complexity alone leaves equal ones in the order of the ties.
+                                                   std::size_t limit, std::size_t* count) {
+    // Gathered in project, member and file order: equal complexities keep
+    // the order of their places here.
     std::vector<RankedProcedure> all;
     for (const ProjectReport* project : projects)
         for (const CollectionReport& collection : project->collections) {
@@ -356,12 +357,20 @@ std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport
                     all.push_back({project, &collection, &member, &procedure});
             }
         }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const RankedProcedure& a, const RankedProcedure& b) {
-                         return a.procedure->complexity > b.procedure->complexity;
-                     });
-    if (all.size() > limit) all.resize(limit);
-    return all;
+    if (count != nullptr) *count = all.size();
+    // Only the first limit are put in order (by place among equals).
+    std::vector<std::size_t> places(all.size());
+    std::iota(places.begin(), places.end(), std::size_t{0});
+    const auto first = places.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()));
+    std::partial_sort(places.begin(), first, places.end(), [&](std::size_t a, std::size_t b) {
+        const std::int32_t left = all[a].procedure->complexity;
+        const std::int32_t right = all[b].procedure->complexity;
+        return left != right ? left > right : a < b;
+    });
+    std::vector<RankedProcedure> ranked;
+    ranked.reserve(static_cast<std::size_t>(first - places.begin()));
+    for (auto place = places.begin(); place != first; ++place) ranked.push_back(all[*place]);
+    return ranked;
 }
 
 namespace {

@@ -204,9 +204,10 @@ struct RankedProcedure {
 
 // The procedures of the projects, most complex first; equal complexities
 // by project order, then member position (collection order, then position
-// in the collection), then first_line. At most limit of them.
+// in the collection), then first_line. At most limit of them; count, when
+// given, is set to the number of procedures in all.
 std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport* const> projects,
-                                                   std::size_t limit);
+                                                   std::size_t limit, std::size_t* count = nullptr);
 
 // --- Problems and totals ----------------------------------------------------
 

@@ -328,18 +328,19 @@ constexpr std::size_t kMostComplexInText = 10;
 // The project's most complex procedures, as a table; nothing without one.
 void MostComplex(std::ostream& out, const ProjectReport& report) {
     const ProjectReport* const projects[] = {&report};
-    const auto all = MostComplexProcedures(projects, SIZE_MAX);
-    if (all.empty()) return;
-    const std::size_t shown = std::min(all.size(), kMostComplexInText);
+    std::size_t count = 0;
+    const auto first = MostComplexProcedures(projects, kMostComplexInText, &count);
+    if (first.empty()) return;
+    const std::size_t shown = first.size();
     out << '\n' << kIndent << "Most complex procedures (";
-    if (shown < all.size()) out << "first " << shown << " of ";
-    out << all.size() << ")\n";
+    if (shown < count) out << "first " << shown << " of ";
+    out << count << ")\n";
     TextTable table({true, true, true, false, false, true});
     table.AddRow({"Complexity", "Nesting", "Lines", "Procedure", "Member", "Line"});
     for (std::size_t i = 0; i < shown; ++i) {
-        const Procedure& p = *all[i].procedure;
+        const Procedure& p = *first[i].procedure;
         table.AddRow({std::to_string(p.complexity), std::to_string(p.max_nesting),
-                      std::to_string(p.lines), p.name, all[i].member->name,
+                      std::to_string(p.lines), p.name, first[i].member->name,
                       std::to_string(p.first_line)});
     }
     table.Print(out, kNested);
