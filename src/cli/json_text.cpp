@@ -107,8 +107,12 @@ void JsonText::DeepNewline(std::size_t indent) {
 }
 
 void JsonText::Grow(std::size_t n) {
-    // Into the room reserved already first, then doubling.
-    out_.resize(std::max({end_ + n, out_.capacity(), out_.size() * 2, std::size_t{256}}));
+    // Doubling, but not past a capacity reserved that holds what is needed
+    // (the room is filled with zeros first: a large capacity is not all
+    // filled for a small text).
+    std::size_t size = std::max(out_.size() * 2, std::size_t{256});
+    if (end_ + n <= out_.capacity()) size = std::min(size, out_.capacity());
+    out_.resize(std::max(size, end_ + n));
 }
 
 }  // namespace larkspan::cli
