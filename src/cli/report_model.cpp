@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <span>
 #include <utility>
 
@@ -358,18 +357,16 @@ std::vector<RankedProcedure> MostComplexProcedures(std::span<const ProjectReport
             }
         }
     if (count != nullptr) *count = all.size();
-    // Only the first limit are put in order (by place among equals).
-    std::vector<std::size_t> places(all.size());
-    std::iota(places.begin(), places.end(), std::size_t{0});
-    const auto first = places.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()));
-    std::partial_sort(places.begin(), first, places.end(), [&](std::size_t a, std::size_t b) {
-        const std::int32_t left = all[a].procedure->complexity;
-        const std::int32_t right = all[b].procedure->complexity;
-        return left != right ? left > right : a < b;
-    });
+    // Only the first limit are put in order: by complexity (the key is its
+    // negation), then by place.
+    std::vector<std::pair<std::int64_t, std::size_t>> order(all.size());
+    for (std::size_t place = 0; place < all.size(); ++place)
+        order[place] = {-std::int64_t{all[place].procedure->complexity}, place};
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()));
+    std::partial_sort(order.begin(), first, order.end());
     std::vector<RankedProcedure> ranked;
-    ranked.reserve(static_cast<std::size_t>(first - places.begin()));
-    for (auto place = places.begin(); place != first; ++place) ranked.push_back(all[*place]);
+    ranked.reserve(static_cast<std::size_t>(first - order.begin()));
+    for (auto entry = order.begin(); entry != first; ++entry) ranked.push_back(all[entry->second]);
     return ranked;
 }
 
