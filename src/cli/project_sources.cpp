@@ -163,38 +163,49 @@ class FolderWalk {
     };
 
     void Read() {
+        // What this reader finds joins the walk's when it is done, so the
+        // lock is taken for the folders alone meanwhile.
+        Listing found;
         try {
+            std::unique_lock lock(mutex_);
             for (;;) {
-                Folder folder;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock,
-                                  [&] { return !pending_.empty() || busy_ == 0 || failure_; });
-                    if (pending_.empty() || failure_) return;
-                    folder = std::move(pending_.back());
-                    pending_.pop_back();
-                    ++busy_;
-                }
+                changed_.wait(lock, [&] { return !pending_.empty() || busy_ == 0 || failure_; });
+                if (pending_.empty() || failure_) break;
+                const Folder folder = std::move(pending_.back());
+                pending_.pop_back();
+                ++busy_;
+                lock.unlock();
                 Listing listing = List(folder);
-                {
-                    std::lock_guard lock(mutex_);
-                    --busy_;
-                    std::move(listing.folders.begin(), listing.folders.end(),
-                              std::back_inserter(pending_));
-                    std::move(listing.projects.begin(), listing.projects.end(),
-                              std::back_inserter(found_));
-                    for (const auto& file : listing.member_files)
-                        member_files_.Add(file.relative, file.kind, file.plain_entry);
-                    std::move(listing.warnings.begin(), listing.warnings.end(),
-                              std::back_inserter(warnings_));
+                Append(found.projects, listing.projects);
+                Append(found.member_files, listing.member_files);
+                Append(found.warnings, listing.warnings);
+                lock.lock();
+                --busy_;
+                const std::size_t folders = listing.folders.size();
+                Append(pending_, listing.folders);
+                // This reader goes on with one of the folders it found; one
+                // waiting reader is woken for each other one, and all of them
+                // once the walk is over (rather than all for every folder).
+                if (pending_.empty() && busy_ == 0) {
+                    changed_.notify_all();
+                } else {
+                    for (std::size_t i = 1; i < folders; ++i) changed_.notify_one();
                 }
-                changed_.notify_all();
             }
+            Append(found_, found.projects);
+            for (const auto& file : found.member_files)
+                member_files_.Add(file.relative, file.kind, file.plain_entry);
+            Append(warnings_, found.warnings);
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
             changed_.notify_all();
         }
+    }
+
+    template <class T>
+    static void Append(std::vector<T>& to, std::vector<T>& from) {
+        std::move(from.begin(), from.end(), std::back_inserter(to));
     }
 
     // The type of each entry comes with the listing where the file system
@@ -243,7 +254,7 @@ class FolderWalk {
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
     std::vector<std::string> found_;
-    MemberFileList member_files_;  // in the order found
+    MemberFileList member_files_;  // in the order the readers ended
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;
 };

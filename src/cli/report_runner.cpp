@@ -229,20 +229,25 @@ class Scheduler {
             std::unique_lock lock(mutex_);
             while (!stop_ && !failure_) {
                 if (Project* project = WithScanLeft()) {
-                    const std::size_t scan = project->next_scan++;
+                    const std::size_t first = project->next_scan;
+                    const std::size_t count = ScansAtOnce(*project);
+                    project->next_scan += count;
                     const std::size_t more = MoreWorkers();
                     lock.unlock();
                     for (std::size_t i = 0; i < more; ++i) StartWorker();
                     {
                         const ProjectScope scope(projects_[project->index]);
-                        project->outline->Scan(scan);
-                        if (renderer_ != nullptr) {
-                            MemberReport& member = project->outline->ScannedMember(scan);
-                            member.rendered = renderer_->RenderMember(member);
+                        for (std::size_t scan = first; scan < first + count; ++scan) {
+                            project->outline->Scan(scan);
+                            if (renderer_ != nullptr) {
+                                MemberReport& member = project->outline->ScannedMember(scan);
+                                member.rendered = renderer_->RenderMember(member);
+                            }
                         }
                     }
                     lock.lock();
-                    if (++project->scans_done == project->scan_count) Complete(*project, lock);
+                    project->scans_done += count;
+                    if (project->scans_done == project->scan_count) Complete(*project, lock);
                 } else if (CanStartProject()) {
                     Project& started = window_.emplace_back();
                     started.index = current_ = next_++;
@@ -277,6 +282,16 @@ class Scheduler {
         for (Project& project : window_)
             if (project.outline && project.next_scan < project.scan_count) return &project;
         return nullptr;
+    }
+
+    // How many of a project's scans a worker takes at once: several while
+    // many are left (fewer turns of the lock, which the workers share), one
+    // at a time towards the end, so that the last ones still spread.
+    std::size_t ScansAtOnce(const Project& project) const {
+        constexpr std::size_t kMost = 8;
+        const std::size_t left = project.scan_count - project.next_scan;
+        return std::clamp<std::size_t>(left / (2 * std::max<std::size_t>(1, max_workers_)), 1,
+                                       kMost);
     }
 
     bool CanStartProject() const {
