@@ -1264,8 +1264,15 @@ void AddMostComplex(const ProjectReport& report, std::vector<ComplexProcedure>& 
     std::size_t count = 0;
     const auto ranked = MostComplexProcedures(one, kMostComplexOnPage, &count);
     procedures += count;
-    for (std::size_t i = 0; i < ranked.size(); ++i)
-        most.push_back({*ranked[i].procedure, ranked[i].member->name, report.path});
+    // A procedure no more complex than the last of a full list would come
+    // after it (ties keep project order): it and those after it are left out.
+    const std::size_t before = most.size();
+    const bool full = before >= kMostComplexOnPage;
+    for (const RankedProcedure& entry : ranked) {
+        if (full && entry.procedure->complexity <= most[before - 1].procedure.complexity) break;
+        most.push_back({*entry.procedure, entry.member->name, report.path});
+    }
+    if (most.size() == before) return;
     std::stable_sort(most.begin(), most.end(),
                      [](const ComplexProcedure& a, const ComplexProcedure& b) {
                          return a.procedure.complexity > b.procedure.complexity;
