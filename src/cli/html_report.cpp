@@ -1585,7 +1585,7 @@ void WriteMembersTable(Page& page, std::vector<MemberRowKey>& keys, SpillBuffer&
     WriteSortHead(page, "Problems", "1 when something of the member failed", true);
     page.Raw("</tr></thead><tbody>");
     // The rows are read back a stretch of the sorted order at a time.
-    constexpr std::size_t kStretch = std::size_t{1} << 20;
+    constexpr std::size_t kStretch = std::size_t{256} << 10;
     std::vector<SpillBuffer::Range> ranges;
     std::string stretch;
     for (std::size_t next = 0; next < keys.size();) {

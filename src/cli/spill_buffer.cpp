@@ -21,8 +21,8 @@ namespace {
 }
 
 // Ranges closer than this are read together, up to kLongestRead at once.
-constexpr std::size_t kNearby = std::size_t{16} << 10;
-constexpr std::size_t kLongestRead = std::size_t{1} << 20;
+constexpr std::size_t kNearby = std::size_t{4} << 10;
+constexpr std::size_t kLongestRead = std::size_t{256} << 10;
 
 }  // namespace
 
