@@ -205,6 +205,40 @@ ProjectReport FailedProject(std::string path, Error error) {
     return report;
 }
 
+std::size_t HeldBytes(const ProjectReport& report) {
+    std::size_t bytes = sizeof report + report.path.capacity() + report.file.capacity();
+    auto texts = [&](const Outcome<std::vector<std::string>>& list) {
+        if (const auto* items = std::get_if<std::vector<std::string>>(&list))
+            for (const std::string& item : *items) bytes += sizeof item + item.capacity();
+    };
+    texts(report.objects);
+    texts(report.references);
+    bytes += report.settings.capacity() * sizeof(Setting);
+    for (const CollectionReport& collection : report.collections) {
+        const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
+        if (members == nullptr) continue;
+        for (const MemberReport& member : *members) {
+            bytes += sizeof member + member.key.capacity() + member.name.capacity() +
+                     member.file.capacity() + member.real_path.capacity() +
+                     member.rendered.capacity();
+            const MemberMetrics& metrics = member.metrics;
+            if (const auto* list = std::get_if<std::vector<Procedure>>(&metrics.procedure_list))
+                for (const Procedure& procedure : *list)
+                    bytes += sizeof procedure + procedure.name.capacity();
+            if (metrics.control_types)
+                if (const auto* list =
+                        std::get_if<std::vector<ControlTypeCount>>(&*metrics.control_types))
+                    for (const ControlTypeCount& entry : *list)
+                        bytes += sizeof entry + entry.type.capacity();
+            if (metrics.components)
+                if (const auto* list = std::get_if<StringArray>(&*metrics.components))
+                    for (const std::string& item : list->Items())
+                        bytes += sizeof item + item.capacity();
+        }
+    }
+    return bytes;
+}
+
 namespace {
 
 template <std::size_t kIndex>

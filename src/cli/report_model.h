@@ -110,6 +110,10 @@ class ProjectOutline {
 // file that cannot be read).
 ProjectReport FailedProject(std::string path, Error error);
 
+// About the bytes a report holds (its texts, members, procedures and any
+// output rendered ahead), for bounding what waits in memory.
+std::size_t HeldBytes(const ProjectReport& report);
+
 // --- Member kinds -----------------------------------------------------------
 
 // Every member kind with its names, in collection order.

@@ -131,11 +131,12 @@ class FoundRealPaths {
 // between being started and being taken by the writing thread: memory stays
 // bounded however long the list.
 //
-// Projects finished before their turn wait in the window with their
-// output; when that output passes kWaitingBytes, no further project is
-// started until the writing thread has taken some: the workers help with the
-// projects started instead, and memory stays flat however large each
-// project's output.
+// What the projects in the window hold is counted in bytes: the members'
+// output rendered on the workers, then each finished project's output (or
+// its report, for a printer that renders on the writing thread). While that
+// passes kHeldBytes, no further project is started until the writing thread
+// has taken some: the workers help with the projects started instead, and
+// memory stays flat however large each project's output.
 //
 // Workers (threads of the pool) are put to work as the work needs them, up
 // to max_workers: one at first, then whenever a worker takes a task while
@@ -148,7 +149,7 @@ class FoundRealPaths {
 // the walk found (spare), which the end of the report wants.
 class Scheduler {
   public:
-    static constexpr std::size_t kWaitingBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kHeldBytes = std::size_t{4} << 20;
 
     Scheduler(const std::vector<ProjectSource>& projects, WorkerPool& pool, std::size_t max_workers,
               std::size_t window, const ReportPrinter* renderer, FoundRealPaths* spare)
@@ -200,7 +201,7 @@ class Scheduler {
         if (window_.empty() || window_.front().index != index || !window_.front().finished)
             return std::nullopt;
         std::optional<FinishedProject> project = std::move(window_.front().finished);
-        waiting_bytes_ -= window_.front().output_bytes;
+        held_bytes_ -= window_.front().held_bytes;
         window_.pop_front();
         changed_.notify_all();  // room in the window
         return project;
@@ -216,7 +217,9 @@ class Scheduler {
         std::size_t next_scan = 0;
         std::size_t scans_done = 0;
         std::optional<FinishedProject> finished;
-        std::size_t output_bytes = 0;  // of finished, counted in waiting_bytes_
+        // Its members' rendered output, then its finished output or report,
+        // counted in held_bytes_.
+        std::size_t held_bytes = 0;
     };
 
     // A worker's loop: runs tasks until none is left or the run stops.
@@ -235,6 +238,7 @@ class Scheduler {
                     const std::size_t more = MoreWorkers();
                     lock.unlock();
                     for (std::size_t i = 0; i < more; ++i) StartWorker();
+                    std::size_t rendered = 0;
                     {
                         const ProjectScope scope(projects_[project->index]);
                         for (std::size_t scan = first; scan < first + count; ++scan) {
@@ -242,10 +246,13 @@ class Scheduler {
                             if (renderer_ != nullptr) {
                                 MemberReport& member = project->outline->ScannedMember(scan);
                                 member.rendered = renderer_->RenderMember(member);
+                                rendered += member.rendered.capacity();
                             }
                         }
                     }
                     lock.lock();
+                    project->held_bytes += rendered;
+                    held_bytes_ += rendered;
                     project->scans_done += count;
                     if (project->scans_done == project->scan_count) Complete(*project, lock);
                 } else if (CanStartProject()) {
@@ -296,12 +303,14 @@ class Scheduler {
 
     bool CanStartProject() const {
         return next_ < projects_.size() && window_.size() < window_size_ &&
-               waiting_bytes_ < kWaitingBytes;
+               held_bytes_ < kHeldBytes;
     }
 
-    static std::size_t OutputBytes(const FinishedProject& finished) {
-        std::size_t bytes = finished.part.text.size();
-        for (const std::string& cell : finished.part.cells) bytes += cell.size();
+    static std::size_t HeldBytesOf(const FinishedProject& finished) {
+        std::size_t bytes = finished.part.text.capacity();
+        for (const std::string& cell : finished.part.cells) bytes += cell.capacity();
+        if (finished.part.report) bytes += HeldBytes(*finished.part.report);
+        if (finished.report) bytes += HeldBytes(*finished.report);
         return bytes;
     }
 
@@ -356,6 +365,8 @@ class Scheduler {
         std::unique_lock lock(mutex_);
         --outlining_;
         if (failed) {
+            project.held_bytes = HeldBytesOf(*failed);
+            held_bytes_ += project.held_bytes;
             project.finished = std::move(failed);
         } else {
             project.outline = std::move(outline);
@@ -375,8 +386,9 @@ class Scheduler {
         FinishedProject finished = Finish(std::move(*project.outline).Finish(), renderer_);
         lock.lock();
         project.outline.reset();
-        project.output_bytes = OutputBytes(finished);
-        waiting_bytes_ += project.output_bytes;
+        held_bytes_ -= project.held_bytes;  // the rendered members are in the output now
+        project.held_bytes = HeldBytesOf(finished);
+        held_bytes_ += project.held_bytes;
         project.finished = std::move(finished);
         changed_.notify_all();
     }
@@ -396,14 +408,14 @@ class Scheduler {
     bool spare_done_ = false;  // each of spare_'s paths taken
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Project> window_;     // started, not yet taken, in list order
-    std::size_t next_ = 0;           // the next project to start
-    std::size_t current_ = 0;        // the last project started
-    std::size_t outlining_ = 0;      // project files being read
-    std::size_t waiting_bytes_ = 0;  // output of the finished projects in the window
-    std::size_t idle_ = 0;           // workers waiting for a task
-    std::size_t starting_ = 0;       // workers posted to the pool, not yet working
-    std::size_t workers_ = 0;        // posted and not yet done
+    std::deque<Project> window_;  // started, not yet taken, in list order
+    std::size_t next_ = 0;        // the next project to start
+    std::size_t current_ = 0;     // the last project started
+    std::size_t outlining_ = 0;   // project files being read
+    std::size_t held_bytes_ = 0;  // by the projects in the window
+    std::size_t idle_ = 0;        // workers waiting for a task
+    std::size_t starting_ = 0;    // workers posted to the pool, not yet working
+    std::size_t workers_ = 0;     // posted and not yet done
     bool stop_ = false;
     std::exception_ptr failure_;
 };
