@@ -72,8 +72,9 @@ constexpr std::uint64_t InRange(std::uint64_t low_bits, char lo, char hi) {
 // The high bit of each of eight bytes that is a word byte.
 constexpr std::uint64_t WordBytes(std::uint64_t bytes) {
     const std::uint64_t low = bytes & ~(kEveryByte << 7);
-    return (bytes & (kEveryByte << 7)) | InRange(low, '0', '9') | InRange(low, 'A', 'Z') |
-           InRange(low, 'a', 'z') | InRange(low, '_', '_');
+    // A letter in either case is one in a-z with the 0x20 bit set.
+    return (bytes & (kEveryByte << 7)) | InRange(low, '0', '9') |
+           InRange(low | EightOf(' '), 'a', 'z') | InRange(low, '_', '_');
 }
 
 }  // namespace detail
