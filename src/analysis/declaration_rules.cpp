@@ -10,13 +10,18 @@ void DeclarationItemCounter::Feed(std::string_view text) {
     std::int64_t items = items_;
     std::size_t depth = depth_;
     bool in_string = in_string_;
-    for (char c : text) {
+    for (std::size_t at = 0;;) {
         if (in_string) {
             // A doubled quote closes and reopens the literal: same effect.
-            if (c == '"') in_string = false;
+            at = FindAnyByte<'"'>(text, at);
+            if (at == text.size()) break;
+            in_string = false;
+            ++at;
             continue;
         }
-        switch (c) {
+        at = FindAnyByte<'"', '(', ')', '\'', ','>(text, at);
+        if (at == text.size()) break;
+        switch (text[at++]) {
             case '"':
                 in_string = true;
                 break;
@@ -30,10 +35,8 @@ void DeclarationItemCounter::Feed(std::string_view text) {
                 in_comment_ = true;  // the rest is a comment
                 items_ = items;
                 return;
-            case ',':
+            default:  // ','
                 if (depth == 0) ++items;
-                break;
-            default:
                 break;
         }
     }

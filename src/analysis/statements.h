@@ -214,10 +214,14 @@ class StatementReader {
     };
 
     // The first of '"', "'" and ':' in text at or after at (text.size()
-    // when none), eight bytes at a time: most statements hold none.
-    static std::size_t FindCutByte(std::string_view text, std::size_t at);
+    // when none): most statements hold none.
+    static std::size_t FindCutByte(std::string_view text, std::size_t at) {
+        return FindAnyByte<'"', '\'', ':'>(text, at);
+    }
     // The same for those and '(', ')', ','.
-    static std::size_t FindBracketOrCutByte(std::string_view text, std::size_t at);
+    static std::size_t FindBracketOrCutByte(std::string_view text, std::size_t at) {
+        return FindAnyByte<'"', '\'', ':', '(', ')', ','>(text, at);
+    }
 
     void Feed(std::string_view text);
     void EndLine();
@@ -291,34 +295,6 @@ class StatementReader {
     std::string text_;          // all of it, when kept
     static constexpr std::size_t kCountedSize = 10;
 };
-
-template <class Listener>
-std::size_t StatementReader<Listener>::FindCutByte(std::string_view text, std::size_t at) {
-    for (;; at += 8) {
-        if (at >= text.size()) return text.size();
-        // Bytes past the end are zeros, which are none of the three.
-        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
-        const std::uint64_t found = detail::ZeroBytes(bytes ^ detail::EightOf('"')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf('\'')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf(':'));
-        if (found != 0) return at + detail::LowestNonZeroByte(found);
-    }
-}
-
-template <class Listener>
-std::size_t StatementReader<Listener>::FindBracketOrCutByte(std::string_view text, std::size_t at) {
-    for (;; at += 8) {
-        if (at >= text.size()) return text.size();
-        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
-        const std::uint64_t found = detail::ZeroBytes(bytes ^ detail::EightOf('"')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf('\'')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf(':')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf('(')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf(')')) |
-                                    detail::ZeroBytes(bytes ^ detail::EightOf(','));
-        if (found != 0) return at + detail::LowestNonZeroByte(found);
-    }
-}
 
 template <class Listener>
 void StatementReader<Listener>::AddWordBytes(std::string_view text, std::size_t at,

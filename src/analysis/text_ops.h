@@ -90,6 +90,20 @@ inline std::size_t FindWordEnd(std::string_view text, std::size_t at) {
 }
 
 // Spaces removed at the start.
+// The position of the first of the given bytes (none of them NUL) in text
+// at or after at, eight bytes at a time; text.size() when there is none.
+template <char... kBytes>
+std::size_t FindAnyByte(std::string_view text, std::size_t at) {
+    static_assert(((kBytes != '\0') && ...), "bytes past the end read as NUL");
+    for (;; at += 8) {
+        if (at >= text.size()) return text.size();
+        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
+        // The lowest mark of each test is exact, so the lowest of all is.
+        const std::uint64_t found = (detail::ZeroBytes(bytes ^ detail::EightOf(kBytes)) | ...);
+        if (found != 0) return at + detail::LowestNonZeroByte(found);
+    }
+}
+
 inline std::string_view LeftTrim(std::string_view text) {
     return text.substr(LeadingSpaces(text));
 }
