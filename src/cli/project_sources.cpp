@@ -48,7 +48,8 @@ MemberFileSource MemberFileList::operator[](std::size_t index) const {
     file.found_at = argument.disk_prefix;
     file.found_at += relative;
     file.kind = entry.kind;
-    file.plain_entry = entry.plain_entry != 0;
+    if (entry.plain_entry != 0)
+        file.real_path = platform::RealPathBelow(argument.real_folder, relative);
     return file;
 }
 
@@ -72,7 +73,7 @@ void MemberFileList::Sort() {
 }
 
 void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
-                            MemberFileList&& files) {
+                            MemberFileList&& files, std::string real_folder) {
     const std::size_t first = entries_.size();
     if (entries_.empty()) {  // taken over, not copied
         text_ = std::move(files.text_);
@@ -85,7 +86,8 @@ void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
             entries_.push_back(entry);
         }
     }
-    arguments_.push_back({std::move(shown_prefix), std::move(disk_prefix), first});
+    arguments_.push_back(
+        {std::move(shown_prefix), std::move(disk_prefix), std::move(real_folder), first});
     files = MemberFileList();
     text_.shrink_to_fit();  // kept for the whole run
     entries_.shrink_to_fit();
@@ -127,10 +129,16 @@ class FolderWalk {
         if (failure_) std::rethrow_exception(failure_);
     }
 
-    // The project files, relative to the directory, and the folders that
-    // could not be read (each in byte order).
-    std::vector<std::string> TakeFound() {
-        std::sort(found_.begin(), found_.end());
+    // A file found, relative to the directory; plain_entry: it is no link.
+    struct Found {
+        std::string relative;
+        bool plain_entry = false;
+    };
+
+    // The project files, in byte order of their relative paths.
+    std::vector<Found> TakeFound() {
+        std::sort(found_.begin(), found_.end(),
+                  [](const Found& a, const Found& b) { return a.relative < b.relative; });
         return std::move(found_);
     }
     // The member files, relative to the directory, in byte order.
@@ -152,7 +160,7 @@ class FolderWalk {
 
     struct Listing {
         std::vector<Folder> folders;
-        std::vector<std::string> projects;
+        std::vector<Found> projects;
         struct MemberFile {
             std::string relative;
             MemberKind kind;
@@ -235,7 +243,7 @@ class FolderWalk {
                 // A link to a folder is not followed; any other entry is a
                 // project file, whose problems the report shows.
                 if (!(link && entry.is_directory(type_error)))
-                    listing.projects.push_back(std::move(below));
+                    listing.projects.push_back({std::move(below), plain_entry});
             } else if (const auto kind = MemberKindOfFile(name);
                        kind && !AnyMatches(excludes_, below) &&
                        !(link && entry.is_directory(type_error))) {
@@ -253,7 +261,7 @@ class FolderWalk {
     std::condition_variable changed_;
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
-    std::vector<std::string> found_;
+    std::vector<Found> found_;
     MemberFileList member_files_;  // in the order the readers ended
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;
@@ -266,12 +274,13 @@ std::string RealPathKey(const std::string& path, const std::string& found_at) {
 
 class SourceCollector {
   public:
-    void AddProject(std::string path, std::string found_at = {}) {
-        if (FirstTime(path, found_at))
+    // real_path: the project's, when the walk that found it tells it.
+    void AddProject(std::string path, std::string found_at = {}, std::string real_path = {}) {
+        if (FirstTime(path, found_at, real_path))
             list_.projects.push_back({std::move(path), nullptr, std::move(found_at)});
     }
     void AddFailed(std::string path, Error error) {
-        if (FirstTime(path, {}))
+        if (FirstTime(path, {}, {}))
             list_.projects.push_back(
                 {std::move(path), std::make_shared<const Error>(std::move(error)), {}});
     }
@@ -286,9 +295,11 @@ class SourceCollector {
   private:
     // A path holding NUL names no file (its project fails on its own): cut
     // at the NUL it would stand for another one.
-    bool FirstTime(const std::string& path, const std::string& found_at) {
+    bool FirstTime(const std::string& path, const std::string& found_at,
+                   const std::string& real_path) {
         if (path.find('\0') != std::string::npos) return true;
-        return seen_.Add(RealPathKey(path, found_at)) == ListedFiles::kFirstTime;
+        return seen_.Add(real_path.empty() ? RealPathKey(path, found_at) : real_path) ==
+               ListedFiles::kFirstTime;
     }
 
     SourceList list_;
@@ -320,11 +331,20 @@ std::vector<std::string> ReadGroup(const std::string& group_path) {
 
 namespace {
 
-// A project a walk found: as shown, and on disk.
+// A project a walk found: as shown, on disk, and its real path when the
+// walk tells it.
 struct FoundProject {
     std::string shown;
     std::string on_disk;
+    std::string real;
 };
+
+// The real path of a folder a walk starts from, when it has one.
+std::string RealFolder(const std::string& folder) {
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    return error ? std::string() : real.string();
+}
 
 // The projects below folder (the directory on disk), named below the
 // directory as it was given.
@@ -343,15 +363,18 @@ std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::s
     FolderWalk walk(folder, directory, excludes);
     walk.Run(readers, *pool);
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
-    const std::vector<std::string> below = walk.TakeFound();  // byte order of the path below
+    const auto below = walk.TakeFound();  // byte order of the path below
     const std::string shown_prefix = DirectoryPrefix(directory);
     const std::string disk_prefix = DirectoryPrefix(folder);
+    const std::string real_folder = RealFolder(folder);
     if (member_files != nullptr)
-        member_files->Append(shown_prefix, disk_prefix, walk.TakeMemberFiles());
+        member_files->Append(shown_prefix, disk_prefix, walk.TakeMemberFiles(), real_folder);
     std::vector<FoundProject> projects;
     projects.reserve(below.size());
-    for (const std::string& relative : below)
-        projects.push_back({shown_prefix + relative, disk_prefix + relative});
+    for (const auto& [relative, plain_entry] : below)
+        projects.push_back(
+            {shown_prefix + relative, disk_prefix + relative,
+             plain_entry ? platform::RealPathBelow(real_folder, relative) : std::string()});
     return projects;
 }
 
@@ -379,7 +402,8 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
                                            excludes, pool, &collector.MemberFiles());
             if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
             for (FoundProject& project : projects)
-                collector.AddProject(std::move(project.shown), std::move(project.on_disk));
+                collector.AddProject(std::move(project.shown), std::move(project.on_disk),
+                                     std::move(project.real));
         } else if (HasExtension(argument, ".vbg")) {
             try {
                 auto projects = ReadGroup(argument);

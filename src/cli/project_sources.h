@@ -41,7 +41,9 @@ struct MemberFileSource {
     std::string path;      // as the report shows it
     std::string found_at;  // the file on disk
     MemberKind kind = MemberKind::kForm;
-    bool plain_entry = false;  // listed by the walk as a file that is no link
+    // Its real path, when the walk's listing tells it (no link on the way):
+    // see platform::RealPathBelow. Empty otherwise.
+    std::string real_path;
 };
 
 // The member files directory walks found, in a compact form: each file's
@@ -62,8 +64,10 @@ class MemberFileList {
     void Sort();
     // The files of one directory argument, added (Add) without prefixes,
     // after these: shown and on disk below the prefixes given (each ready
-    // to take a relative path).
-    void Append(std::string shown_prefix, std::string disk_prefix, MemberFileList&& files);
+    // to take a relative path); real_folder: the real path of the folder
+    // walked, when known.
+    void Append(std::string shown_prefix, std::string disk_prefix, MemberFileList&& files,
+                std::string real_folder = {});
 
   private:
     struct Entry {
@@ -75,7 +79,8 @@ class MemberFileList {
     struct Argument {
         std::string shown_prefix;
         std::string disk_prefix;
-        std::size_t first;  // its first entry
+        std::string real_folder;  // empty when not known
+        std::size_t first;        // its first entry
     };
     const Argument& ArgumentOf(std::size_t index) const;
     std::string_view Relative(const Entry& entry) const {

@@ -65,10 +65,9 @@ const std::string& DiskPath(const MemberFileSource& file) {
     return file.found_at.empty() ? file.path : file.found_at;
 }
 
-// The real path of a file the walk found.
-std::string FoundRealPath(const MemberFileSource& file) {
-    return platform::RealPath(
-        DiskPath(file), file.plain_entry ? platform::Seen::kPlainEntry : platform::Seen::kNothing);
+// The real path of a file the walk found: told by the walk, or looked up.
+std::string FoundRealPath(MemberFileSource file) {
+    return file.real_path.empty() ? platform::RealPath(DiskPath(file)) : std::move(file.real_path);
 }
 
 // The real paths of a block of the files the walk found, worked out a few at

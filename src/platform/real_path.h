@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/path_resolver.h"
 
@@ -16,6 +17,13 @@ namespace larkspan::platform {
 // while the RealPathCache lives (a directory walk listed it as no link, a
 // lookup found it so): a plain entry then needs no look of its own.
 std::string RealPath(const std::string& disk_path, Seen seen = Seen::kNothing);
+
+// The real path of a file a directory walk of this run found at relative
+// (names joined by "/") below a folder whose real path is real_folder, when
+// every name on the way is a folder the walk entered and the file itself is
+// no link: no look is needed. Empty where the system's form of the path
+// differs or it would be too long (RealPath decides those).
+std::string RealPathBelow(std::string_view real_folder, std::string_view relative);
 
 // While one lives, the working folder is read once and the real paths of
 // the folders asked about are kept (a few hundred per thread, each found

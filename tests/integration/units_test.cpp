@@ -108,28 +108,32 @@ TEST(WorkerPoolThreads, LateHelperLeavesAndAnEmptyPoolLeavesTheWorkToTheCaller) 
 }
 
 // Files of two directory arguments: each below its own prefixes, each
-// argument's files in byte order of their relative paths.
+// argument's files in byte order of their relative paths; the real path
+// told where the walked folder's is known and the file is no link.
 TEST(MemberFileList, GivesEachFileItsArgumentsPrefixesInOrder) {
     MemberFileList first;
-    first.Add("b/Two.cls", MemberKind::kClass);
-    first.Add("a/One.frm", MemberKind::kForm);
+    first.Add("b/Two.cls", MemberKind::kClass, true);
+    first.Add("a/One.frm", MemberKind::kForm, true);
+    first.Add("a/Link.frm", MemberKind::kForm, false);
     first.Sort();
     MemberFileList second;
-    second.Add("Three.bas", MemberKind::kModule);
+    second.Add("Three.bas", MemberKind::kModule, true);
     MemberFileList all;
-    all.Append("shown/", "/disk/", std::move(first));
+    all.Append("shown/", "/disk/", std::move(first), "/real/disk");
     all.Append("other/", "/else/", std::move(second));
-    ASSERT_EQ(all.size(), 3u);
-    const std::tuple<std::string, std::string, MemberKind> expected[] = {
-        {"shown/a/One.frm", "/disk/a/One.frm", MemberKind::kForm},
-        {"shown/b/Two.cls", "/disk/b/Two.cls", MemberKind::kClass},
-        {"other/Three.bas", "/else/Three.bas", MemberKind::kModule},
+    ASSERT_EQ(all.size(), 4u);
+    const std::tuple<std::string, std::string, MemberKind, std::string> expected[] = {
+        {"shown/a/Link.frm", "/disk/a/Link.frm", MemberKind::kForm, ""},
+        {"shown/a/One.frm", "/disk/a/One.frm", MemberKind::kForm, "/real/disk/a/One.frm"},
+        {"shown/b/Two.cls", "/disk/b/Two.cls", MemberKind::kClass, "/real/disk/b/Two.cls"},
+        {"other/Three.bas", "/else/Three.bas", MemberKind::kModule, ""},
     };
     for (std::size_t i = 0; i < all.size(); ++i) {
         const MemberFileSource file = all[i];
         EXPECT_EQ(file.path, std::get<0>(expected[i]));
         EXPECT_EQ(file.found_at, std::get<1>(expected[i]));
         EXPECT_EQ(file.kind, std::get<2>(expected[i]));
+        EXPECT_EQ(file.real_path, std::get<3>(expected[i])) << file.path;
     }
 }
 

@@ -151,6 +151,25 @@ TEST_F(RealPathTree, EqualsTheFullResolutionWithAndWithoutTheCache) {
     EXPECT_EQ(RealPath(""), "");
 }
 
+// Every file a walk that follows no link finds: below the real path of the
+// folder walked, as the full resolution has it.
+TEST_F(RealPathTree, AWalksFilesAreBelowTheRealPathOfItsFolder) {
+    for (const fs::path& walked : {dir_.path(), dir_.path() / "a", dir_.path() / "dirlink"}) {
+        const std::string real_folder = fs::canonical(walked).string();
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(walked)) {
+            if (entry.is_symlink() || !entry.is_regular_file()) continue;
+            const std::string relative = fs::relative(entry.path(), walked).string();
+            EXPECT_EQ(RealPathBelow(real_folder, relative), Expected(entry.path().string()))
+                << relative;
+            ++files;
+        }
+        EXPECT_GT(files, 0u) << walked;
+    }
+    EXPECT_EQ(RealPathBelow("/", "x.frm"), "/x.frm");
+    EXPECT_EQ(RealPathBelow("", "x.frm"), "") << "the folder's real path not known";
+}
+
 TEST_F(RealPathTree, ACacheNeverAnswersForAnotherRun) {
     const std::string path = dir_.Path("moved/f.frm");
     dir_.Write("moved/f.frm", "");

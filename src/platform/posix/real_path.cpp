@@ -155,6 +155,15 @@ std::optional<std::string> RealPathOfEntry(const std::string& real_folder, std::
 
 }  // namespace
 
+std::string RealPathBelow(std::string_view real_folder, std::string_view relative) {
+    if (real_folder.empty() || real_folder.front() != '/' || relative.empty()) return {};
+    std::string real(real_folder);
+    if (real.back() != '/') real += '/';
+    real += relative;
+    if (real.size() >= PATH_MAX) return {};
+    return real;
+}
+
 RealPathCache::RealPathCache() {
     auto run = std::make_shared<Run>();
     run->working_folder = WorkingFolder();

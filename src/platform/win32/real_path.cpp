@@ -7,6 +7,11 @@ std::string RealPath(const std::string& disk_path, Seen) {
     return detail::FullRealPath(disk_path);
 }
 
+// The system writes real paths in a form of its own (with "\" between names).
+std::string RealPathBelow(std::string_view, std::string_view) {
+    return {};
+}
+
 RealPathCache::RealPathCache() = default;
 RealPathCache::~RealPathCache() = default;
 
