@@ -408,20 +408,22 @@ void JsonPrinter::Begin(ReportWriter& out) {
 }
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
-    ProjectPart part;
-    {
-        const std::lock_guard lock(spare_mutex_);
-        part.text.swap(spare_);
-    }
     // Room for the members (rendered ahead or not), so a large project's
     // text is not copied as it grows.
-    std::size_t members = 0;
+    std::size_t room = 4096;
     for (const CollectionReport& collection : report.collections)
         if (const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members))
             for (const MemberReport& member : *list)
-                members +=
+                room +=
                     member.rendered.empty() ? EstimatedSize(member) : member.rendered.size() + 16;
-    part.text.reserve(members + 4096);
+    ProjectPart part;
+    {
+        // The text kept is taken when it is room enough and not much more
+        // (what waits in memory is counted by capacity).
+        const std::lock_guard lock(spare_mutex_);
+        if (spare_.capacity() >= room && spare_.capacity() <= 2 * room) part.text.swap(spare_);
+    }
+    part.text.reserve(room);
     part.text.assign("    ");
     {
         TextSink sink(part.text, 2);
