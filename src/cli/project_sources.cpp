@@ -38,6 +38,36 @@ std::optional<MemberKind> MemberKindOfFile(std::string_view name) {
     return std::nullopt;
 }
 
+ProjectSource ProjectList::operator[](std::size_t index) const {
+    const Entry& entry = entries_[index];
+    ProjectSource source;
+    source.path.assign(text_, entry.offset, entry.path_length);
+    if (entry.found_length == kAsShown)
+        source.found_at = source.path;
+    else
+        source.found_at.assign(text_, entry.offset + entry.path_length, entry.found_length);
+    const auto error =
+        std::lower_bound(errors_.begin(), errors_.end(), index,
+                         [](const auto& failed, std::size_t i) { return failed.first < i; });
+    if (error != errors_.end() && error->first == index) source.error = error->second;
+    return source;
+}
+
+void ProjectList::push_back(const ProjectSource& source) {
+    const bool as_shown = !source.found_at.empty() && source.found_at == source.path;
+    entries_.push_back({text_.size(), static_cast<std::uint32_t>(source.path.size()),
+                        as_shown ? kAsShown : static_cast<std::uint32_t>(source.found_at.size())});
+    text_ += source.path;
+    if (!as_shown) text_ += source.found_at;
+    if (source.error) errors_.emplace_back(entries_.size() - 1, source.error);
+}
+
+void ProjectList::shrink_to_fit() {
+    text_.shrink_to_fit();
+    entries_.shrink_to_fit();
+    errors_.shrink_to_fit();
+}
+
 MemberFileSource MemberFileList::operator[](std::size_t index) const {
     const Entry& entry = entries_[index];
     const Argument& argument = ArgumentOf(index);
@@ -72,9 +102,7 @@ void MemberFileList::Sort() {
               [&](const Entry& a, const Entry& b) { return Relative(a) < Relative(b); });
 }
 
-void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
-                            MemberFileList&& files, std::string real_folder) {
-    const std::size_t first = entries_.size();
+void MemberFileList::Merge(MemberFileList&& files) {
     if (entries_.empty()) {  // taken over, not copied
         text_ = std::move(files.text_);
         entries_ = std::move(files.entries_);
@@ -86,9 +114,15 @@ void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
             entries_.push_back(entry);
         }
     }
+    files = MemberFileList();
+}
+
+void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
+                            MemberFileList&& files, std::string real_folder) {
+    const std::size_t first = entries_.size();
+    Merge(std::move(files));
     arguments_.push_back(
         {std::move(shown_prefix), std::move(disk_prefix), std::move(real_folder), first});
-    files = MemberFileList();
     text_.shrink_to_fit();  // kept for the whole run
     entries_.shrink_to_fit();
 }
@@ -172,8 +206,10 @@ class FolderWalk {
 
     void Read() {
         // What this reader finds joins the walk's when it is done, so the
-        // lock is taken for the folders alone meanwhile.
+        // lock is taken for the folders alone meanwhile (the member files
+        // kept compact, a few dozen bytes each).
         Listing found;
+        MemberFileList found_members;
         try {
             std::unique_lock lock(mutex_);
             for (;;) {
@@ -185,7 +221,8 @@ class FolderWalk {
                 lock.unlock();
                 Listing listing = List(folder);
                 Append(found.projects, listing.projects);
-                Append(found.member_files, listing.member_files);
+                for (const auto& file : listing.member_files)
+                    found_members.Add(file.relative, file.kind, file.plain_entry);
                 Append(found.warnings, listing.warnings);
                 lock.lock();
                 --busy_;
@@ -201,8 +238,7 @@ class FolderWalk {
                 }
             }
             Append(found_, found.projects);
-            for (const auto& file : found.member_files)
-                member_files_.Add(file.relative, file.kind, file.plain_entry);
+            member_files_.Merge(std::move(found_members));
             Append(warnings_, found.warnings);
         } catch (...) {
             std::lock_guard lock(mutex_);

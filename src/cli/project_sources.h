@@ -35,6 +35,49 @@ struct ProjectSource {
     std::string found_at;
 };
 
+// The projects of a report in a compact form, kept for the whole run: their
+// paths in one text, 16 bytes a project besides (a found project's path on
+// disk only where it differs from the path shown), errors apart for the few
+// sources that failed. Each project is written out when asked for.
+class ProjectList {
+  public:
+    class Iterator {
+      public:
+        Iterator(const ProjectList& list, std::size_t index) : list_(&list), index_(index) {}
+        ProjectSource operator*() const { return (*list_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+      private:
+        const ProjectList* list_;
+        std::size_t index_;
+    };
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    ProjectSource operator[](std::size_t index) const;
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, size()}; }
+
+    void push_back(const ProjectSource& source);
+    void shrink_to_fit();
+
+  private:
+    static constexpr std::uint32_t kAsShown = UINT32_MAX;  // found_at: the path itself
+    struct Entry {
+        std::size_t offset;  // of its path in text_, its found_at after it
+        std::uint32_t path_length;
+        std::uint32_t found_length;  // or kAsShown
+    };
+    std::string text_;
+    std::vector<Entry> entries_;
+    // The sources that failed, by index, in order.
+    std::vector<std::pair<std::size_t, std::shared_ptr<const Error>>> errors_;
+};
+
 // A member file (".frm", ".cls", ".bas", ".ctl") a directory walk found, to
 // be told apart from the files the projects list.
 struct MemberFileSource {
@@ -60,6 +103,9 @@ class MemberFileList {
     // A file found, relative to its directory argument; plain_entry: it is
     // no link.
     void Add(std::string_view relative, MemberKind kind, bool plain_entry = false);
+    // Files added (Add) without prefixes, after these (taken over when
+    // there are none yet).
+    void Merge(MemberFileList&& files);
     // Puts the files in byte order of their relative paths.
     void Sort();
     // The files of one directory argument, added (Add) without prefixes,
@@ -93,7 +139,7 @@ class MemberFileList {
 };
 
 struct SourceList {
-    std::vector<ProjectSource> projects;
+    ProjectList projects;
     MemberFileList member_files;        // below the directory arguments
     std::vector<std::string> warnings;  // one line each, without "larkspan: "
 };

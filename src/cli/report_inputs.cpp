@@ -56,8 +56,7 @@ std::optional<std::string> MemberOfProjectThatIs(const ProjectSource& source,
 }  // namespace
 
 std::optional<std::string> FindReportInput(const std::vector<std::string>& arguments,
-                                           const std::vector<ProjectSource>& projects,
-                                           const FileIdentity& file) {
+                                           const ProjectList& projects, const FileIdentity& file) {
     for (const std::string& argument : arguments)
         if (IsFile(argument, file)) return argument;
     for (const ProjectSource& source : projects)

@@ -17,7 +17,6 @@ namespace larkspan::cli {
 // The path, as the report names it, of the first input that is file; absent
 // when none is. Reads each project's member lines (on the calling thread).
 std::optional<std::string> FindReportInput(const std::vector<std::string>& arguments,
-                                           const std::vector<ProjectSource>& projects,
-                                           const FileIdentity& file);
+                                           const ProjectList& projects, const FileIdentity& file);
 
 }  // namespace larkspan::cli

@@ -150,7 +150,7 @@ class Scheduler {
   public:
     static constexpr std::size_t kHeldBytes = std::size_t{4} << 20;
 
-    Scheduler(const std::vector<ProjectSource>& projects, WorkerPool& pool, std::size_t max_workers,
+    Scheduler(const ProjectList& projects, WorkerPool& pool, std::size_t max_workers,
               std::size_t window, const ReportPrinter* renderer, FoundRealPaths* spare)
         : projects_(projects),
           pool_(pool),
@@ -398,7 +398,7 @@ class Scheduler {
         changed_.notify_all();
     }
 
-    const std::vector<ProjectSource>& projects_;
+    const ProjectList& projects_;
     WorkerPool& pool_;
     std::size_t max_workers_;  // lowered when the pool grants no more threads
     const std::size_t window_size_;
@@ -482,8 +482,8 @@ unsigned DefaultJobs() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
-                        ReportPrinter& printer, ReportWriter& out, ProgressListener* progress,
+ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinter& printer,
+                        ReportWriter& out, ProgressListener* progress,
                         const MemberFileList& member_files, WorkerPool* pool) {
     ReportSummary summary;
     printer.Begin(out);

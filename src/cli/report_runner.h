@@ -35,9 +35,8 @@ class ProgressListener {
 // the report holds) is rethrown here, as is one of the writer's. The
 // workers are threads of pool (one of jobs threads made for the run when
 // none is given).
-ReportSummary RunReport(const std::vector<ProjectSource>& projects, unsigned jobs,
-                        ReportPrinter& printer, ReportWriter& out,
-                        ProgressListener* progress = nullptr,
+ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinter& printer,
+                        ReportWriter& out, ProgressListener* progress = nullptr,
                         const MemberFileList& member_files = {}, WorkerPool* pool = nullptr);
 
 unsigned DefaultJobs();  // the number of cores

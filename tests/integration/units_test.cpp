@@ -137,6 +137,31 @@ TEST(MemberFileList, GivesEachFileItsArgumentsPrefixesInOrder) {
     }
 }
 
+// Each project comes back as it was added: found where shown, found
+// elsewhere, named by a group (nowhere found), failed.
+TEST(ProjectList, GivesBackEachProjectAsAdded) {
+    const auto failed = std::make_shared<const Error>(PlatformError(53));
+    const ProjectSource sources[] = {
+        {"tree/A.vbp", nullptr, "tree/A.vbp"},
+        {"Tree/B.vbp", nullptr, "/disk/tree/B.vbp"},
+        {"group/C.vbp", nullptr, ""},
+        {"All.vbg", failed, ""},
+        {"", nullptr, ""},
+    };
+    ProjectList list;
+    for (const ProjectSource& source : sources) list.push_back(source);
+    list.shrink_to_fit();
+    ASSERT_EQ(list.size(), std::size(sources));
+    std::size_t i = 0;
+    for (const ProjectSource& source : list) {
+        EXPECT_EQ(source.path, sources[i].path);
+        EXPECT_EQ(source.found_at, sources[i].found_at);
+        EXPECT_EQ(source.error, sources[i].error) << source.path;
+        ++i;
+    }
+    EXPECT_EQ(i, list.size());
+}
+
 TEST(ErrorLine, NumberTextAndPlace) {
     EXPECT_EQ(ErrorLine(PlatformError(53), "forms\\frmX.frm"),
               "error 53: File not found (forms\\frmX.frm)");
