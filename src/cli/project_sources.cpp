@@ -211,6 +211,7 @@ class FolderWalk {
         Listing found;
         MemberFileList found_members;
         try {
+            std::size_t wake = 0;  // readers to wake for the folders this one found
             std::unique_lock lock(mutex_);
             for (;;) {
                 changed_.wait(lock, [&] { return !pending_.empty() || busy_ == 0 || failure_; });
@@ -219,6 +220,7 @@ class FolderWalk {
                 pending_.pop_back();
                 ++busy_;
                 lock.unlock();
+                for (; wake > 0; --wake) changed_.notify_one();  // off the lock
                 Listing listing = List(folder);
                 Append(found.projects, listing.projects);
                 for (const auto& file : listing.member_files)
@@ -226,16 +228,12 @@ class FolderWalk {
                 Append(found.warnings, listing.warnings);
                 lock.lock();
                 --busy_;
-                const std::size_t folders = listing.folders.size();
-                Append(pending_, listing.folders);
                 // This reader goes on with one of the folders it found; one
                 // waiting reader is woken for each other one, and all of them
                 // once the walk is over (rather than all for every folder).
-                if (pending_.empty() && busy_ == 0) {
-                    changed_.notify_all();
-                } else {
-                    for (std::size_t i = 1; i < folders; ++i) changed_.notify_one();
-                }
+                wake = listing.folders.empty() ? 0 : listing.folders.size() - 1;
+                Append(pending_, listing.folders);
+                if (pending_.empty() && busy_ == 0) changed_.notify_all();
             }
             Append(found_, found.projects);
             member_files_.Merge(std::move(found_members));

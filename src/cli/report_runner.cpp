@@ -496,7 +496,10 @@ ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinte
         // analyses the next one; with more, the worker that finishes a
         // project renders it.
         const ReportPrinter* renderer = max_workers > 1 ? &printer : nullptr;
-        Scheduler scheduler(projects, *pool, max_workers, 2 * max_workers + 2, renderer,
+        // Room for four projects a worker: with many small projects, those
+        // done wait for a slow one before them, and the workers idled with
+        // room for two (3,000 projects of 3 members, 15 workers: 17 % slower).
+        Scheduler scheduler(projects, *pool, max_workers, 4 * max_workers + 2, renderer,
                             &first_found);
         const bool pooled = !projects.empty() && scheduler.Start();
 
