@@ -14,8 +14,11 @@ void GrowHeapsInLargeSteps() {
     static std::once_flag once;
     std::call_once(once, [] {
         // Each thread's heap (arena) and the main one ask the system for
-        // this much beyond what an allocation needs, and keep it when freed.
-        constexpr int kStep = 4 << 20;
+        // this much beyond what an allocation needs, and keep it when freed:
+        // touched once, that much stays resident in each of the 16 heaps,
+        // so the step is 1 MiB (4 MiB held some 6 MiB more at the end of a
+        // 20,000-project report for no measurable speed).
+        constexpr int kStep = 1 << 20;
         mallopt(M_TOP_PAD, kStep);
     });
 #endif
