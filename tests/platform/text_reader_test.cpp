@@ -254,8 +254,8 @@ TEST(TextReader, ReadersOfOneThreadEachKeepTheirOwnBuffer) {
                 ASSERT_EQ(file.reader->ReadPiece().text, line_of(name, file.next)) << name;
     };
     // "+x" opens x, "-x" closes it; every open reader reads on after each step.
-    for (const std::string step : {"+a", "+b", "-a", "+c", "+a", "-b", "-c", "+d", "+e", "+b",
-                                   "-a", "-d", "+c", "-e", "-b", "-c"}) {
+    for (const std::string step : {"+a", "+b", "-a", "+c", "+a", "-b", "-c", "+d", "+e", "+b", "-a",
+                                   "-d", "+c", "-e", "-b", "-c"}) {
         const char name = step[1];
         if (step[0] == '+')
             open[name] = Open{std::make_unique<TextReader>(paths[name]), 0};
