@@ -5,7 +5,6 @@
 
 #include "analysis/code_text.h"
 #include "larkspan/error.h"
-#include "platform/inlining.h"
 
 namespace larkspan::analysis {
 
@@ -51,8 +50,7 @@ void CodeStructureRule::FeedCodeBlanks(std::int64_t count, bool line_starts) {
     } while (count > 0);
 }
 
-LARKSPAN_FLATTEN void CodeStructureRule::FeedCode(std::string_view piece, bool line_starts,
-                                                  bool line_ends) {
+void CodeStructureRule::FeedCode(std::string_view piece, bool line_starts, bool line_ends) {
     ToStatements out{statements_, procedures_};
     if (line_starts) {
         first_physical_ = !joiner_.Pending();
