@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "analysis/text_ops.h"
+
 namespace larkspan::cli {
 namespace {
 
@@ -20,19 +22,19 @@ constexpr std::array<bool, 256> kNotPlain = [] {
 
 // The length of text's first run of plain bytes, read eight at a time.
 std::size_t PlainLength(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    // Whether any byte of word is zero (exactly; which one is not told).
-    auto any_zero = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+    using analysis::detail::EightOf;
+    using analysis::detail::ZeroBytes;
+    constexpr std::uint64_t kHighs = EightOf(static_cast<char>(0x80));
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + at, sizeof word);
         // A byte of 0x80 or above, below 0x20 (with the high bit clear,
-        // byte - 0x20 borrows exactly then), a quote or a backslash.
-        const std::uint64_t special = (word & kHighs) | ((word - 0x20 * kOnes) & ~word & kHighs) |
-                                      any_zero(word ^ ('"' * kOnes)) |
-                                      any_zero(word ^ ('\\' * kOnes));
+        // byte - 0x20 borrows exactly then), a quote or a backslash: any
+        // mark stops the run, and the bytes are then told one by one.
+        const std::uint64_t special = (word & kHighs) | ((word - EightOf(0x20)) & ~word & kHighs) |
+                                      ZeroBytes(word ^ EightOf('"')) |
+                                      ZeroBytes(word ^ EightOf('\\'));
         if (special != 0) break;
     }
     while (at < text.size() && !kNotPlain[static_cast<unsigned char>(text[at])]) ++at;
