@@ -78,10 +78,13 @@ class TextSink {
         out_.Newline(depth_);
         out_.Raw(level.close);
     }
+    // Every key is a name from the document's own tables (IsPlainKey): it
+    // needs no escape and is copied as it is.
     void Key(std::string_view key) {
         Separate();
-        out_.String(key);
-        out_.Raw(": ");
+        out_.Raw('"');
+        out_.Raw(key);
+        out_.Raw("\": ");
         keyed_ = true;
     }
     void Value(std::string_view text) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/report_model.h"
+#include "project/setting_table.h"
+
 namespace larkspan::cli {
 namespace {
 
@@ -92,6 +95,21 @@ TEST(JsonText, NumbersIndentsAndWhatWasThereBefore) {
     }
     EXPECT_EQ(big.size(), 100000u * Dumped("Forms\\frmMain.frm").size());
     EXPECT_EQ(big.substr(0, 21), "\"Forms\\\\frmMain.frm\"\"");
+}
+
+// The report writes its keys as they are, unescaped: every key of the
+// tables the document is built from must be a plain name.
+TEST(JsonText, EveryKeyOfTheReportTablesNeedsNoEscape) {
+    std::vector<std::string_view> keys;
+    for (const auto& metric : kMetricInfo) keys.push_back(metric.key);
+    for (const auto& field : kProcedureFields) keys.push_back(field.key);
+    for (const auto& setting : project::kSettings) keys.push_back(setting.key);
+    for (const MemberKind kind : kMemberKinds) keys.push_back(CollectionKey(kind));
+    ASSERT_GT(keys.size(), 50u);
+    for (const std::string_view key : keys) {
+        EXPECT_FALSE(key.empty());
+        EXPECT_EQ(Written(std::string(key)), '"' + std::string(key) + '"') << key;
+    }
 }
 
 }  // namespace
