@@ -43,52 +43,20 @@ constexpr bool IsWordByte(char c) {
 }
 
 // The index of the first character of text at or after at that is not a
-// blank (text.size() when there is none): spaces eight at a time, as most
-// lines are indented with them.
-inline std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-    while (at < text.size()) {
-        // Bytes past the end are zeros, which are not spaces.
-        const std::uint64_t other = detail::LoadUpToEight(text, at) ^ detail::EightOf(' ');
-        if (other == 0) {
-            at += 8;
-            continue;
-        }
-        at += detail::LowestNonZeroByte(other);
-        if (at >= text.size() || text[at] != '\t') return std::min(at, text.size());
-        ++at;
-    }
-    return text.size();
+// blank (text.size() when there is none).
+LARKSPAN_INLINE std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+    return FindInBlocks(text, at, [](const platform::ByteBlock& block) {
+        return ~(block.Equal(' ') | block.Equal('\t'));
+    });
 }
-
-namespace detail {
-
-// The high bit of each byte of eight whose low seven bits lie in [lo, hi].
-constexpr std::uint64_t InRange(std::uint64_t low_bits, char lo, char hi) {
-    const std::uint64_t at_least = low_bits + EightOf(static_cast<char>(0x80 - lo));
-    const std::uint64_t above = low_bits + EightOf(static_cast<char>(0x7F - hi));
-    return at_least & ~above & (kEveryByte << 7);
-}
-
-// The high bit of each of eight bytes that is a word byte.
-constexpr std::uint64_t WordBytes(std::uint64_t bytes) {
-    const std::uint64_t low = bytes & ~(kEveryByte << 7);
-    // A letter in either case is one in a-z with the 0x20 bit set.
-    return (bytes & (kEveryByte << 7)) | InRange(low, '0', '9') |
-           InRange(low | EightOf(' '), 'a', 'z') | InRange(low, '_', '_');
-}
-
-}  // namespace detail
 
 // The index just past the word starting at at (at itself when no word
-// starts there), eight bytes at a time.
-inline std::size_t WordEnd(std::string_view text, std::size_t at) {
-    for (;; at += 8) {
-        if (at >= text.size()) return text.size();
-        // Bytes past the end are zeros, which are no word bytes.
-        const std::uint64_t other =
-            ~detail::WordBytes(detail::LoadUpToEight(text, at)) & (detail::kEveryByte << 7);
-        if (other != 0) return std::min(text.size(), at + detail::LowestNonZeroByte(other));
-    }
+// starts there): the first byte that is no word byte (kWordBytes).
+LARKSPAN_INLINE std::size_t WordEnd(std::string_view text, std::size_t at) {
+    return FindInBlocks(text, at, [](const platform::ByteBlock& block) {
+        return ~(block.High() | block.Within('0', '9') | block.WithBit20().Within('a', 'z') |
+                 block.Equal('_'));
+    });
 }
 
 // The size of text without its trailing blanks.

@@ -297,32 +297,30 @@ class StatementReader {
 };
 
 template <class Listener>
-void StatementReader<Listener>::AddWordBytes(std::string_view text, std::size_t at,
-                                             std::size_t end) {
-    const std::string_view bytes = text.substr(at, end - at);
-    const std::size_t count = bytes.size();
+inline void StatementReader<Listener>::AddWordBytes(std::string_view text, std::size_t at,
+                                                    std::size_t end) {
+    const std::size_t count = end - at;
     if (size_ < 8) {
         // Only the first eight bytes are packed, the ninth kept alone (read
         // from the whole text: eight bytes at once where it holds them).
         std::uint64_t first = detail::LoadUpToEight(text, at);
-        if (const std::size_t take = 8 - size_; take < count || count < 8) {
-            const std::size_t kept = std::min(take, count);
-            if (kept < 8) first &= (std::uint64_t{1} << (8 * kept)) - 1;
-        }
+        if (count < 8 - size_) first &= (std::uint64_t{1} << (8 * count)) - 1;
         packed_ |= first << (8 * size_);
+        if (size_ + count > 8) ninth_ = text[at + 8 - size_];
+    } else if (size_ == 8 && count > 0) {
+        ninth_ = text[at];
     }
-    if (size_ <= 8 && size_ + count > 8) ninth_ = bytes[8 - size_];
     size_ = std::min(kCountedSize, size_ + count);
     // Only the line's first word can be a line number.
     if (digits_ && line_.line_start) {
-        for (const char c : bytes) {
-            if (c < '0' || c > '9') {
+        for (std::size_t i = at; i < end; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
                 digits_ = false;
                 break;
             }
         }
     }
-    if (keep_text_) text_.append(bytes);
+    if (keep_text_) text_.append(text.data() + at, count);
 }
 
 template <class Listener>

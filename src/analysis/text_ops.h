@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "analysis/block_search.h"
+
 namespace larkspan::analysis {
 
 namespace detail {
@@ -26,30 +28,6 @@ inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
 // The byte c in each of eight places.
 constexpr std::uint64_t EightOf(char c) {
     return kEveryByte * static_cast<unsigned char>(c);
-}
-
-// The bytes of text from at, up to eight, as one number with the first byte
-// lowest and zeros past the end of text (at <= text.size()). Eight bytes are
-// read at once when the text holds them, from the end of a text shorter
-// than eight bytes from at.
-inline std::uint64_t LoadUpToEight(std::string_view text, std::size_t at) {
-    const std::size_t available = text.size() - at;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t bytes;
-        if (available >= 8) {
-            std::memcpy(&bytes, text.data() + at, sizeof bytes);
-            return bytes;
-        }
-        if (available == 0) return 0;
-        if (text.size() >= 8) {
-            std::memcpy(&bytes, text.data() + text.size() - 8, sizeof bytes);
-            return bytes >> (8 * (8 - available));
-        }
-    }
-    std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < available && i < 8; ++i)
-        bytes |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
-    return bytes;
 }
 
 // The high bit of each zero byte of x, and possibly of bytes above the
@@ -89,21 +67,15 @@ inline std::size_t FindWordEnd(std::string_view text, std::size_t at) {
     }
 }
 
-// Spaces removed at the start.
-// The position of the first of the given bytes (none of them NUL) in text
-// at or after at, eight bytes at a time; text.size() when there is none.
+// The position of the first of the given bytes in text at or after at,
+// sixteen bytes at a time; text.size() when there is none.
 template <char... kBytes>
-std::size_t FindAnyByte(std::string_view text, std::size_t at) {
-    static_assert(((kBytes != '\0') && ...), "bytes past the end read as NUL");
-    for (;; at += 8) {
-        if (at >= text.size()) return text.size();
-        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
-        // The lowest mark of each test is exact, so the lowest of all is.
-        const std::uint64_t found = (detail::ZeroBytes(bytes ^ detail::EightOf(kBytes)) | ...);
-        if (found != 0) return at + detail::LowestNonZeroByte(found);
-    }
+LARKSPAN_INLINE std::size_t FindAnyByte(std::string_view text, std::size_t at) {
+    return FindInBlocks(
+        text, at, [](const platform::ByteBlock& block) { return (block.Equal(kBytes) | ...); });
 }
 
+// Spaces removed at the start.
 inline std::string_view LeftTrim(std::string_view text) {
     return text.substr(LeadingSpaces(text));
 }

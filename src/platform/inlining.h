@@ -9,3 +9,11 @@
 #else
 #define LARKSPAN_FLATTEN
 #endif
+
+// On a small function the hot loops call: compiled into each caller, which
+// the compiler's own measure of size may not choose.
+#if defined(__GNUC__)
+#define LARKSPAN_INLINE [[gnu::always_inline]] inline
+#else
+#define LARKSPAN_INLINE inline
+#endif

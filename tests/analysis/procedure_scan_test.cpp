@@ -110,16 +110,19 @@ TEST(Statements, FirstWordStartsAtTheFirstNonBlank) {
 }
 
 TEST(Statements, WordsEndAtTheFirstByteThatIsNoWordByte) {
-    // Every byte value at every place of a run of eight word bytes.
-    for (int value = 0; value < 256; ++value) {
-        for (std::size_t place = 0; place < 10; ++place) {
-            std::string text(10, 'w');
-            text[place] = static_cast<char>(value);
-            const bool word_byte = (value >= '0' && value <= '9') ||
-                                   (value >= 'A' && value <= 'Z') ||
-                                   (value >= 'a' && value <= 'z') || value == '_' || value >= 0x80;
-            EXPECT_EQ(WordEnd(text, 0), word_byte ? 10u : place) << value << " at " << place;
-            EXPECT_EQ(IsWordByte(static_cast<char>(value)), word_byte) << value;
+    // Every byte value at every place of runs of word bytes shorter than,
+    // as long as and longer than the blocks the search tests at once.
+    for (const std::size_t size : {10u, 16u, 33u}) {
+        for (int value = 0; value < 256; ++value) {
+            for (std::size_t place = 0; place < size; ++place) {
+                std::string text(size, 'w');
+                text[place] = static_cast<char>(value);
+                const bool word_byte =
+                    (value >= '0' && value <= '9') || (value >= 'A' && value <= 'Z') ||
+                    (value >= 'a' && value <= 'z') || value == '_' || value >= 0x80;
+                EXPECT_EQ(WordEnd(text, 0), word_byte ? size : place) << value << " at " << place;
+                EXPECT_EQ(IsWordByte(static_cast<char>(value)), word_byte) << value;
+            }
         }
     }
     EXPECT_EQ(WordEnd("abc", 3), 3u);
