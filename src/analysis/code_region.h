@@ -24,9 +24,11 @@
 // begins the code region is then handed on from its start (Held).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -137,7 +139,10 @@ inline CodeRegion::Place CodeRegion::Feed(std::string_view bytes, std::size_t& u
         at = SkipBlanks(bytes, 0);
         lead_ += static_cast<std::int64_t>(at);
     }
-    while (at < bytes.size() && start_size_ < kKept) start_[start_size_++] = bytes[at++];
+    const std::size_t taken = std::min(kKept - start_size_, bytes.size() - at);
+    std::memcpy(start_.data() + start_size_, bytes.data() + at, taken);
+    start_size_ += taken;
+    at += taken;
     if (start_size_ == kKept) {
         const std::size_t blanks = SkipBlanks(bytes, at) - at;
         trailing_ += static_cast<std::int64_t>(blanks);
