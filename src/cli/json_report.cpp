@@ -1,6 +1,7 @@
 #include "cli/json_report.h"
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,8 +61,15 @@ class DomSink {
 // bytes are there once the sink is gone).
 class TextSink {
   public:
-    explicit TextSink(std::string& out, int depth = 0) : out_(out), depth_(depth) {
+    explicit TextSink(std::string& out, int depth = 0) : text_(out), depth_(depth) {
+        out_.emplace(text_);
         levels_.reserve(8);
+    }
+    // Pieces written ahead (Piece) are handed to pieces by the text's owner
+    // instead of being copied: what was written before each is moved there
+    // first, and writing goes on in out afresh.
+    TextSink(std::string& out, int depth, std::vector<std::string>& pieces) : TextSink(out, depth) {
+        pieces_ = &pieces;
     }
 
     void BeginObject() { Open('{'); }
@@ -71,46 +79,58 @@ class TextSink {
         levels_.pop_back();
         --depth_;
         if (level.empty) {
-            out_.Raw(level.open);
-            out_.Raw(level.close);
+            out_->Raw(level.open);
+            out_->Raw(level.close);
             return;
         }
-        out_.Newline(depth_);
-        out_.Raw(level.close);
+        out_->Newline(depth_);
+        out_->Raw(level.close);
     }
     // Every key is a name from the document's own tables (IsPlainKey): it
     // needs no escape and is copied as it is.
     void Key(std::string_view key) {
         Separate();
-        out_.Raw('"');
-        out_.Raw(key);
-        out_.Raw("\": ");
+        out_->Raw('"');
+        out_->Raw(key);
+        out_->Raw("\": ");
         keyed_ = true;
     }
     void Value(std::string_view text) {
         Separate();
-        out_.String(text);
+        out_->String(text);
     }
     void Value(const std::string& text) { Value(std::string_view(text)); }
     void Value(const char* text) { Value(std::string_view(text)); }
     void Value(bool flag) {
         Separate();
-        out_.Raw(flag ? std::string_view("true") : std::string_view("false"));
+        out_->Raw(flag ? std::string_view("true") : std::string_view("false"));
     }
     template <std::integral T>
     void Value(T number) {
         Separate();
-        out_.Number(number);
+        out_->Number(number);
     }
     void Null() {
         Separate();
-        out_.Raw("null");
+        out_->Raw("null");
     }
     // A value written ahead by a TextSink at this depth: placed as it is.
     bool Piece(std::string_view text) {
         if (text.empty()) return false;
         Separate();
-        out_.Raw(text);
+        out_->Raw(text);
+        return true;
+    }
+    // The same, taken from its owner when the sink hands on pieces.
+    bool Piece(std::string& text) {
+        if (pieces_ == nullptr || text.empty()) return Piece(std::string_view(text));
+        Separate();
+        out_.reset();  // text_ now ends with the bytes written
+        if (!text_.empty()) pieces_->push_back(std::move(text_));
+        pieces_->push_back(std::move(text));
+        text.clear();
+        text_.clear();
+        out_.emplace(text_);
         return true;
     }
 
@@ -138,15 +158,17 @@ class TextSink {
         if (levels_.empty()) return;
         Level& level = levels_.back();
         if (level.empty) {
-            out_.Raw(level.open);
+            out_->Raw(level.open);
             level.empty = false;
         } else {
-            out_.Raw(',');
+            out_->Raw(',');
         }
-        out_.Newline(depth_);
+        out_->Newline(depth_);
     }
 
-    JsonText out_;
+    std::string& text_;
+    std::optional<JsonText> out_;  // appends to text_
+    std::vector<std::string>* pieces_ = nullptr;
     int depth_;
     std::vector<Level> levels_;
     bool keyed_ = false;
@@ -278,8 +300,10 @@ void WriteSetting(Sink& out, const Setting& setting) {
     std::visit([&](const auto& value) { out.Value(value); }, std::get<SettingValue>(setting.value));
 }
 
-template <class Sink>
-void WriteProject(Sink& out, const ProjectReport& report) {
+// Report: ProjectReport, whose members' rendered texts a sink may take
+// (TextSink with pieces), or const ProjectReport.
+template <class Sink, class Report>
+void WriteProject(Sink& out, Report& report) {
     out.BeginObject();
     out.Key("path");
     out.Value(report.path);
@@ -300,14 +324,17 @@ void WriteProject(Sink& out, const ProjectReport& report) {
     WriteOutcome(out, report.objects, list);
     out.Key("references");
     WriteOutcome(out, report.references, list);
-    for (const CollectionReport& collection : report.collections) {
+    for (auto& collection : report.collections) {
         out.Key(CollectionKey(collection.kind));
-        WriteOutcome(out, collection.members, [&](const std::vector<MemberReport>& members) {
-            out.BeginArray();
-            for (const MemberReport& member : members)
-                if (!out.Piece(member.rendered)) WriteMember(out, member);
-            out.End();
-        });
+        auto& members = collection.members;
+        if (auto* error = std::get_if<Error>(&members)) {
+            WriteError(out, *error);
+            continue;
+        }
+        out.BeginArray();
+        for (auto& member : std::get<std::vector<MemberReport>>(members))
+            if (!out.Piece(member.rendered)) WriteMember(out, member);
+        out.End();
     }
     out.Key("control_types");
     WriteOutcome(out, report.control_types, [&](const std::vector<ControlTypeCount>& types) {
@@ -411,14 +438,14 @@ void JsonPrinter::Begin(ReportWriter& out) {
 }
 
 ProjectPart JsonPrinter::Render(ProjectReport report) const {
-    // Room for the members (rendered ahead or not), so a large project's
-    // text is not copied as it grows.
+    // Room for the members not rendered ahead, so a large project's text is
+    // not copied as it grows; those rendered ahead become pieces of their
+    // own, as they are.
     std::size_t room = 4096;
     for (const CollectionReport& collection : report.collections)
         if (const auto* list = std::get_if<std::vector<MemberReport>>(&collection.members))
             for (const MemberReport& member : *list)
-                room +=
-                    member.rendered.empty() ? EstimatedSize(member) : member.rendered.size() + 16;
+                if (member.rendered.empty()) room += EstimatedSize(member);
     ProjectPart part;
     {
         // The text kept is taken when it is room enough and not much more
@@ -429,7 +456,7 @@ ProjectPart JsonPrinter::Render(ProjectReport report) const {
     part.text.reserve(room);
     part.text.assign("    ");
     {
-        TextSink sink(part.text, 2);
+        TextSink sink(part.text, 2, part.pieces);
         WriteProject(sink, report);
     }
     return part;
@@ -450,6 +477,7 @@ std::string JsonPrinter::RenderMember(const MemberReport& member) const {
 void JsonPrinter::Project(ProjectPart& part, ReportWriter& out) {
     out.Write(first_ ? "\n" : ",\n");
     first_ = false;
+    for (const std::string& piece : part.pieces) out.Write(piece);
     out.Write(part.text);
     constexpr std::size_t kLargestSpare = 4 << 20;
     if (part.text.capacity() > kLargestSpare) return;

@@ -25,7 +25,11 @@ class ReportWriter {
 
 // One project's share of the output.
 struct ProjectPart {
-    std::string text;  // its finished bytes (text, JSON, CSV)
+    // Its finished bytes (text, JSON, CSV): the pieces in order, then text.
+    // A large project's output may come as the pieces its members were
+    // rendered in on the workers, so that it is never copied into one.
+    std::vector<std::string> pieces;
+    std::string text;
     // Its row of a table laid out at the end (the text report's projects).
     std::vector<std::string> cells;
     // The model itself, for a printer that needs every project before it

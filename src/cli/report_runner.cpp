@@ -307,6 +307,7 @@ class Scheduler {
 
     static std::size_t HeldBytesOf(const FinishedProject& finished) {
         std::size_t bytes = finished.part.text.capacity();
+        for (const std::string& piece : finished.part.pieces) bytes += piece.capacity();
         for (const std::string& cell : finished.part.cells) bytes += cell.capacity();
         if (finished.part.report) bytes += HeldBytes(*finished.part.report);
         if (finished.report) bytes += HeldBytes(*finished.report);
