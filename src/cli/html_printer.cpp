@@ -12,7 +12,7 @@ HtmlPrinter::HtmlPrinter(std::vector<std::string> inputs)
                       .version = std::string(kVersion),
                       .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))}) {}
 
-ProjectPart HtmlPrinter::Render(ProjectReport report) const {
+ProjectPart HtmlPrinter::Render(ProjectReport&& report) const {
     ProjectPart part;
     part.report = std::move(report);
     return part;

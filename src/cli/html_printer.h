@@ -17,7 +17,7 @@ namespace larkspan::cli {
 class HtmlPrinter : public ReportPrinter {
   public:
     explicit HtmlPrinter(std::vector<std::string> inputs);
-    ProjectPart Render(ProjectReport report) const override;
+    ProjectPart Render(ProjectReport&& report) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 

@@ -42,8 +42,10 @@ class ReportPrinter {
     virtual ~ReportPrinter() = default;
     virtual void Begin(ReportWriter& out) { (void)out; }
     // On a worker thread, for several projects at once: reads nothing that
-    // Project or End change.
-    virtual ProjectPart Render(ProjectReport report) const = 0;
+    // Project or End change. Takes what the part keeps of report; the
+    // caller frees the rest once the part is on its way (a large project's
+    // model takes a while to free).
+    virtual ProjectPart Render(ProjectReport&& report) const = 0;
     // On the worker thread that has just scanned a member, for several
     // members at once: the member's share of its project's part, which
     // Render then takes from MemberReport::rendered, so a large project's

@@ -50,7 +50,8 @@ struct FinishedProject {
     std::optional<ProjectReport> report;
 };
 
-FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
+// What report holds besides is left in it, for the caller to free.
+FinishedProject Finish(ProjectReport& report, const ReportPrinter* renderer) {
     FinishedProject finished;
     finished.tally = TallyProject(report);
     if (renderer != nullptr)
@@ -58,6 +59,9 @@ FinishedProject Finish(ProjectReport report, const ReportPrinter* renderer) {
     else
         finished.report = std::move(report);
     return finished;
+}
+FinishedProject Finish(ProjectReport&& report, const ReportPrinter* renderer) {
+    return Finish(report, renderer);
 }
 
 // Where a file the walk found is on disk.
@@ -381,9 +385,12 @@ class Scheduler {
 
     // The last scan of a project is done: its report is finished off the
     // lock (nothing else touches the project meanwhile).
+    // The model is freed once the part is on its way: the writing thread
+    // need not wait for that.
     void Complete(Project& project, std::unique_lock<std::mutex>& lock) {
         lock.unlock();
-        FinishedProject finished = Finish(std::move(*project.outline).Finish(), renderer_);
+        ProjectReport report = std::move(*project.outline).Finish();
+        FinishedProject finished = Finish(report, renderer_);
         lock.lock();
         project.outline.reset();
         held_bytes_ -= project.held_bytes;  // the rendered members are in the output now
@@ -391,6 +398,9 @@ class Scheduler {
         held_bytes_ += project.held_bytes;
         project.finished = std::move(finished);
         changed_.notify_all();
+        lock.unlock();
+        report = ProjectReport();
+        lock.lock();
     }
 
     void Fail(std::exception_ptr failure) {
