@@ -15,6 +15,7 @@
 #include "cli/listed_files.h"
 #include "cli/worker_pool.h"
 #include "larkspan/project.h"
+#include "platform/folder_entries.h"
 #include "platform/path_resolver.h"
 #include "platform/real_path.h"
 #include "platform/text_reader.h"
@@ -153,7 +154,7 @@ class FolderWalk {
     FolderWalk(const std::string& folder, const std::string& shown,
                const std::vector<PathGlob>& excludes)
         : excludes_(excludes) {
-        pending_.push_back({fs::path(folder), "", shown});
+        pending_.push_back({folder, "", shown});
     }
 
     // Reads every folder on the calling thread and up to readers - 1 others
@@ -187,7 +188,7 @@ class FolderWalk {
 
   private:
     struct Folder {
-        fs::path path;
+        std::string path;      // on disk
         std::string relative;  // below the directory argument, "" for itself
         std::string shown;     // as warnings name it
     };
@@ -250,40 +251,51 @@ class FolderWalk {
         std::move(from.begin(), from.end(), std::back_inserter(to));
     }
 
-    // The type of each entry comes with the listing where the file system
-    // gives it; only an entry of unknown type is looked up on its own.
+    // The kind of each entry comes with the listing where the file system
+    // gives it; only an entry of unknown kind is looked up on its own.
     Listing List(const Folder& folder) const {
         Listing listing;
+        const std::string prefix =
+            folder.path.empty() || folder.path.back() == '/' ? folder.path : folder.path + '/';
         std::error_code error;
-        fs::directory_iterator it(folder.path, error);
-        if (error) {
-            listing.warnings.push_back("cannot read directory " + folder.shown + ": " +
-                                       error.message());
-            return listing;
-        }
-        for (const fs::directory_iterator end; it != end; it.increment(error)) {
-            const fs::directory_entry& entry = *it;
-            const std::string name = entry.path().filename().string();
-            std::string below = folder.relative.empty() ? name : folder.relative + "/" + name;
-            std::error_code type_error;
-            const bool link = entry.is_symlink(type_error);
-            const bool plain_entry = !link && !type_error;  // no link, as the listing tells
-            if (!link && entry.is_directory(type_error)) {
-                if (AnyMatchesAllBelow(excludes_, below)) continue;  // not entered
-
-                listing.folders.push_back(
-                    {entry.path(), std::move(below), DirectoryPrefix(folder.shown) + name});
-            } else if (HasExtension(name, ".vbp") && !AnyMatches(excludes_, below)) {
-                // A link to a folder is not followed; any other entry is a
-                // project file, whose problems the report shows.
-                if (!(link && entry.is_directory(type_error)))
-                    listing.projects.push_back({std::move(below), plain_entry});
-            } else if (const auto kind = MemberKindOfFile(name);
-                       kind && !AnyMatches(excludes_, below) &&
-                       !(link && entry.is_directory(type_error))) {
-                listing.member_files.push_back({std::move(below), *kind, plain_entry});
-            }
-        }
+        platform::ListFolder(
+            folder.path,
+            [&](std::string_view name, platform::EntryKind kind) {
+                std::string below = folder.relative.empty()
+                                        ? std::string(name)
+                                        : folder.relative + '/' + std::string(name);
+                const std::string path = prefix + std::string(name);
+                bool type_error = false;
+                if (kind == platform::EntryKind::kUnknown) {
+                    std::error_code look_error;
+                    const fs::file_status status = fs::symlink_status(path, look_error);
+                    type_error = static_cast<bool>(look_error);
+                    kind = type_error                 ? platform::EntryKind::kOther
+                           : fs::is_symlink(status)   ? platform::EntryKind::kLink
+                           : fs::is_directory(status) ? platform::EntryKind::kFolder
+                                                      : platform::EntryKind::kOther;
+                }
+                const bool link = kind == platform::EntryKind::kLink;
+                const bool plain_entry = !link && !type_error;  // no link, as the listing tells
+                // A link to a folder is not followed, nor taken for a file.
+                auto links_to_folder = [&] {
+                    std::error_code ignored;
+                    return link && fs::is_directory(path, ignored);
+                };
+                if (kind == platform::EntryKind::kFolder) {
+                    if (AnyMatchesAllBelow(excludes_, below)) return;  // not entered
+                    listing.folders.push_back({path, std::move(below),
+                                               DirectoryPrefix(folder.shown) + std::string(name)});
+                } else if (HasExtension(name, ".vbp") && !AnyMatches(excludes_, below)) {
+                    // Any other entry is a project file, whose problems the report shows.
+                    if (!links_to_folder())
+                        listing.projects.push_back({std::move(below), plain_entry});
+                } else if (const auto member_kind = MemberKindOfFile(name);
+                           member_kind && !AnyMatches(excludes_, below) && !links_to_folder()) {
+                    listing.member_files.push_back({std::move(below), *member_kind, plain_entry});
+                }
+            },
+            error);
         if (error)
             listing.warnings.push_back("cannot read directory " + folder.shown + ": " +
                                        error.message());
