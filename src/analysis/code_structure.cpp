@@ -107,7 +107,7 @@ CodeStructure CodeStructureRule::TakeAtEnd() {
     return structure;
 }
 
-CodeStructure CodeStructureRule::Finish() const {
+CodeStructure CodeStructureRule::Finish() const& {
     // Finishing ends the open line and procedure; a copy does it, so that
     // the rule itself stays as fed.
     CodeStructureRule end = *this;

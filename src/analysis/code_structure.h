@@ -45,8 +45,10 @@ class CodeStructureRule {
     void FeedPiece(std::string_view piece, bool line_starts, bool line_ends);
     bool Done() const { return false; }
     // The file has ended: a continued line and an open procedure end at its
-    // last line.
-    Result Finish() const;
+    // last line. The rule stays as fed (its copy is finished), or, finished
+    // as an rvalue, gives up what it holds.
+    Result Finish() const&;
+    Result Finish() && { return TakeAtEnd(); }
 
     // The bytes the rule holds in buffers of its own: they grow with the
     // answers (a procedure name, a control type) only, never with the

@@ -39,14 +39,15 @@ class SharedStructure {
     void Feed(const Line& line) { slot_.Feed(line); }
     void Interrupt(const Error& error) { slot_.Interrupt(error); }
 
-    // The analysis's result or the error that ended it, worked out once.
+    // The analysis's result or the error that ended it, worked out once,
+    // when the lines have ended.
     const Outcome<CodeStructure>& Result() const {
-        if (!result_) result_ = slot_.Take<CodeStructure>();
+        if (!result_) result_ = slot_.TakeOnce<CodeStructure>();
         return *result_;
     }
 
   private:
-    RuleSlot<PieceFed<CodeStructureRule>> slot_;
+    mutable RuleSlot<PieceFed<CodeStructureRule>> slot_;
     mutable std::optional<Outcome<CodeStructure>> result_;
 };
 

@@ -92,7 +92,8 @@ class PieceFed {
     }
     void Feed(const Line&) {}
     bool Done() const { return rule_.Done(); }
-    Result Finish() const { return rule_.Finish(); }
+    Result Finish() const& { return rule_.Finish(); }
+    Result Finish() && { return std::move(rule_).Finish(); }
 
   private:
     Rule rule_;
@@ -172,6 +173,16 @@ class RuleSlot {
         if (state_.FailedWith()) return *state_.FailedWith();
         try {
             return Outcome<T>(std::in_place_index<0>, T(rule_.Finish()));
+        } catch (const Error& error) {
+            return error;
+        }
+    }
+    // The same, once: the rule gives up what it holds and is fed no more.
+    template <class T>
+    Outcome<T> TakeOnce() {
+        if (state_.FailedWith()) return *state_.FailedWith();
+        try {
+            return Outcome<T>(std::in_place_index<0>, T(std::move(rule_).Finish()));
         } catch (const Error& error) {
             return error;
         }
