@@ -208,7 +208,7 @@ void CsvPrinter::Begin(ReportWriter& out) {
     out.Write(row);
 }
 
-ProjectPart CsvPrinter::Render(ProjectReport&& report) const {
+ProjectPart CsvPrinter::Render(ProjectReport&& report, ProjectPlace) const {
     ProjectPart part;
     std::string& out = part.text;
     if (level_ == CsvLevel::kProcedure) {

@@ -31,7 +31,7 @@ class CsvPrinter : public ReportPrinter {
   public:
     explicit CsvPrinter(CsvLevel level = CsvLevel::kMember) : level_(level) {}
     void Begin(ReportWriter& out) override;
-    ProjectPart Render(ProjectReport&& report) const override;
+    ProjectPart Render(ProjectReport&& report, ProjectPlace place) const override;
     void Project(ProjectPart& part, ReportWriter& out) override { out.Write(part.text); }
     void End(const ReportSummary& summary, ReportWriter& out) override;
 

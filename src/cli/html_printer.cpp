@@ -12,30 +12,25 @@ HtmlPrinter::HtmlPrinter(std::vector<std::string> inputs)
                       .version = std::string(kVersion),
                       .made_at = MadeAt(std::getenv("SOURCE_DATE_EPOCH"))}) {}
 
-ProjectPart HtmlPrinter::Render(ProjectReport&& report) const {
+ProjectPart HtmlPrinter::Render(ProjectReport&& report, ProjectPlace place) const {
+    DrawnProject drawn =
+        DrawProject(report, static_cast<int>(place.index + 1), place.count > kOpenSections);
     ProjectPart part;
-    part.report = std::move(report);
+    part.text = std::move(drawn.section);
+    part.share = std::move(drawn.share);
     return part;
 }
 
 void HtmlPrinter::Project(ProjectPart& part, ReportWriter&) {
-    pending_.push_back(std::move(*part.report));
-    part.report.reset();
-    if (pending_.size() + page_.Projects() <= kOpenSections) return;
-    for (const ProjectReport& report : pending_) sections_.Append(page_.Section(report, true));
-    pending_.clear();
+    page_.Add(*part.share);
+    sections_.Append(part.text);
 }
 
 void HtmlPrinter::End(const ReportSummary& summary, ReportWriter& out) {
-    // A page of few projects: their sections are drawn first, so that the
-    // tables before them know every project.
-    std::vector<std::string> sections;
-    for (const ProjectReport& report : pending_) sections.push_back(page_.Section(report, false));
     const std::function<void(std::string_view)> write = [&out](std::string_view bytes) {
         out.Write(bytes);
     };
     out.Write(page_.Front(summary.Totals(), summary.UnlistedFiles(), &write));
-    for (const std::string& section : sections) out.Write(section);
     sections_.ForEach(write);
     out.Write(page_.Back());
 }

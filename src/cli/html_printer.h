@@ -1,8 +1,9 @@
 // The report as one HTML page (see HtmlReportPage). The page leads with
-// tables of every project and member, so the projects' sections wait in a
-// temporary file until the last project has arrived; the printer itself keeps
-// only the tables' summary rows and the first few projects (how their
-// sections are drawn depends on how many projects follow).
+// tables of every project and member, so the projects' sections, drawn on
+// the workers with their summary rows, wait in a temporary file until the
+// last project has arrived; the printer itself keeps only the tables'
+// summary rows (how a section is drawn depends on how many projects the
+// page has, which the report tells with each project).
 #pragma once
 
 #include <string>
@@ -17,15 +18,13 @@ namespace larkspan::cli {
 class HtmlPrinter : public ReportPrinter {
   public:
     explicit HtmlPrinter(std::vector<std::string> inputs);
-    ProjectPart Render(ProjectReport&& report) const override;
+    ProjectPart Render(ProjectReport&& report, ProjectPlace place) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 
   private:
     HtmlReportPage page_;
-    // The first projects, until it is known whether the page has many.
-    std::vector<ProjectReport> pending_;
-    SpillBuffer sections_;  // of the projects after them
+    SpillBuffer sections_;
 };
 
 }  // namespace larkspan::cli

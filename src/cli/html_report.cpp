@@ -371,6 +371,7 @@ class Page {
         out_ += std::to_string(number);
         return *this;
     }
+    std::size_t Size() const { return out_.size(); }
     std::string Take() {
         std::string taken = std::move(out_);
         out_.clear();  // drawn on afresh
@@ -1256,21 +1257,29 @@ struct ComplexProcedure {
     std::string project;
 };
 
-// Adds a project's procedures to the page's first ones: by complexity; ties
-// keep project order, then member order and line (as MostComplexProcedures).
-void AddMostComplex(const ProjectReport& report, std::vector<ComplexProcedure>& most,
-                    std::size_t& procedures) {
+// A project's procedures that may join the page's first ones: by
+// complexity, ties in member order and line (as MostComplexProcedures);
+// procedures: how many it has. Their project is named when they join.
+std::vector<ComplexProcedure> MostComplexOf(const ProjectReport& report, std::size_t& procedures) {
     const ProjectReport* const one[] = {&report};
-    std::size_t count = 0;
-    const auto ranked = MostComplexProcedures(one, kMostComplexOnPage, &count);
-    procedures += count;
+    std::vector<ComplexProcedure> most;
+    for (const RankedProcedure& entry : MostComplexProcedures(one, kMostComplexOnPage, &procedures))
+        most.push_back({*entry.procedure, entry.member->name, {}});
+    return most;
+}
+
+// Adds a project's first procedures (from MostComplexOf) to the page's:
+// ties keep project order.
+void AddMostComplex(std::vector<ComplexProcedure>& ranked, const std::string& project,
+                    std::vector<ComplexProcedure>& most) {
     // A procedure no more complex than the last of a full list would come
     // after it (ties keep project order): it and those after it are left out.
     const std::size_t before = most.size();
     const bool full = before >= kMostComplexOnPage;
-    for (const RankedProcedure& entry : ranked) {
-        if (full && entry.procedure->complexity <= most[before - 1].procedure.complexity) break;
-        most.push_back({*entry.procedure, entry.member->name, report.path});
+    for (ComplexProcedure& entry : ranked) {
+        if (full && entry.procedure.complexity <= most[before - 1].procedure.complexity) break;
+        entry.project = project;
+        most.push_back(std::move(entry));
     }
     if (most.size() == before) return;
     std::stable_sort(most.begin(), most.end(),
@@ -1834,6 +1843,77 @@ std::string MadeAt(const char* source_date_epoch) {
     return buffer;
 }
 
+namespace {
+
+// A project's share of the page's leading tables and charts: its rows drawn
+// already, and what the charts and the most complex procedures take of it.
+struct PageShare final : ProjectShare {
+    struct MemberRow {
+        std::uint32_t length;  // of its row in member_rows
+        std::int32_t lines;    // -1 when they could not be counted
+    };
+
+    PortfolioRow project;
+    std::string path;  // the project's, for the most complex procedures
+    std::string portfolio_row;
+    std::string problem_rows;
+    std::size_t problems = 0;
+    std::string member_rows;  // in project order
+    std::vector<MemberRow> members;
+    std::vector<ComplexProcedure> most_complex;  // its first ones (MostComplexOf)
+    std::size_t procedures = 0;
+
+    std::size_t HeldBytes() const override {
+        std::size_t bytes = sizeof(*this) + project.title.capacity() + project.path.capacity() +
+                            project.type.capacity() + project.version.capacity() + path.capacity() +
+                            portfolio_row.capacity() + problem_rows.capacity() +
+                            member_rows.capacity() + members.capacity() * sizeof(MemberRow) +
+                            most_complex.capacity() * sizeof(ComplexProcedure);
+        for (const ComplexProcedure& entry : most_complex)
+            bytes += entry.procedure.name.capacity() + entry.member.capacity();
+        return bytes;
+    }
+};
+
+}  // namespace
+
+DrawnProject DrawProject(const ProjectReport& report, int index, bool many) {
+    auto share = std::make_unique<PageShare>();
+    ProjectView view = ViewProject(report, index);
+    const std::vector<ProblemRow> problems = ProblemRows(view);
+    view.problems = static_cast<std::int64_t>(problems.size());
+    share->project = SummaryOf(view);
+    share->path = report.path;
+    Page rows;
+    WritePortfolioRow(rows, share->project);
+    share->portfolio_row = rows.Take();
+    for (const ProblemRow& problem : problems) WriteProblemRow(rows, problem, share->project.title);
+    share->problem_rows = rows.Take();
+    share->problems = problems.size();
+    share->members.reserve(view.members.size());
+    for (const Member& member : view.members) {
+        const auto* lines = CountOf(member.Metric(kLinesColumn));
+        const auto* comments = CountOf(member.Metric(kCommentsColumn));
+        const MemberSummary summary{
+            .name = Kept(member.data->name),
+            .kind = member.kind,
+            .project = index,
+            .failed = MemberError(member.data->metrics) != nullptr,
+            .lines = lines ? std::optional<std::int32_t>(*lines) : std::nullopt,
+            .comments = comments ? std::optional<std::int32_t>(*comments) : std::nullopt};
+        const std::size_t before = rows.Size();
+        WriteMemberRow(rows, summary, share->project.title);
+        share->members.push_back(
+            {static_cast<std::uint32_t>(rows.Size() - before), summary.lines.value_or(-1)});
+    }
+    share->member_rows = rows.Take();
+    share->most_complex = MostComplexOf(report, share->procedures);
+    Page page;
+    page.Raw("\n");
+    WriteProjectSection(page, view, many);
+    return {page.Take(), std::move(share)};
+}
+
 // What the page keeps of the projects whose sections are drawn: the rows
 // of its leading tables drawn already (set aside in temporary files when
 // long), the members' sort keys and the charts' few rows.
@@ -1860,44 +1940,28 @@ std::size_t HtmlReportPage::Projects() const {
     return state_->projects;
 }
 
-std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
+void HtmlReportPage::Add(ProjectShare& drawn) {
     State& state = *state_;
-    const int index = static_cast<int>(++state.projects);
-    ProjectView view = ViewProject(report, index);
-    const std::vector<ProblemRow> problems = ProblemRows(view);
-    view.problems = static_cast<std::int64_t>(problems.size());
-    const PortfolioRow project = SummaryOf(view);
-    if (index == 1) state.first_title = project.title;
-    state.charts.Add(project);
-    Page rows;
-    WritePortfolioRow(rows, project);
-    state.portfolio.Append(rows.Take());
-    for (const ProblemRow& problem : problems) {
-        WriteProblemRow(rows, problem, project.title);
-        state.problems.Append(rows.Take());
+    auto& share = static_cast<PageShare&>(drawn);
+    if (++state.projects == 1) state.first_title = share.project.title;
+    state.charts.Add(share.project);
+    state.portfolio.Append(share.portfolio_row);
+    state.problems.Append(share.problem_rows);
+    state.problem_count += share.problems;
+    std::uint64_t offset = state.members.size();
+    for (const PageShare::MemberRow& member : share.members) {
+        state.member_keys.push_back({offset, member.length, member.lines});
+        offset += member.length;
     }
-    state.problem_count += problems.size();
-    for (const Member& member : view.members) {
-        const auto* lines = CountOf(member.Metric(kLinesColumn));
-        const auto* comments = CountOf(member.Metric(kCommentsColumn));
-        const MemberSummary summary{
-            .name = Kept(member.data->name),
-            .kind = member.kind,
-            .project = index,
-            .failed = MemberError(member.data->metrics) != nullptr,
-            .lines = lines ? std::optional<std::int32_t>(*lines) : std::nullopt,
-            .comments = comments ? std::optional<std::int32_t>(*comments) : std::nullopt};
-        WriteMemberRow(rows, summary, project.title);
-        const std::string row = rows.Take();
-        state.member_keys.push_back({state.members.size(), static_cast<std::uint32_t>(row.size()),
-                                     summary.lines.value_or(-1)});
-        state.members.Append(row);
-    }
-    AddMostComplex(report, state.most_complex, state.procedures);
-    Page page;
-    page.Raw("\n");
-    WriteProjectSection(page, view, many);
-    return page.Take();
+    state.members.Append(share.member_rows);
+    state.procedures += share.procedures;
+    AddMostComplex(share.most_complex, share.path, state.most_complex);
+}
+
+std::string HtmlReportPage::Section(const ProjectReport& report, bool many) {
+    DrawnProject drawn = DrawProject(report, static_cast<int>(state_->projects + 1), many);
+    Add(*drawn.share);
+    return std::move(drawn.section);
 }
 
 std::string HtmlReportPage::Front(const ReportTotals& totals,

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cli/report_model.h"
+#include "cli/report_printer.h"
 
 namespace larkspan::cli {
 
@@ -46,10 +47,22 @@ std::string MadeAt(const char* source_date_epoch);
 // many projects.
 inline constexpr std::size_t kOpenSections = 10;
 
-// The page drawn one project at a time: Section draws the next project's
-// section and keeps only a summary row of the project and of each member
-// (a few hundred bytes each) for the tables that lead the page; Front
-// draws everything before the sections, Back everything after.
+// A project drawn for the page: its section, and its share of the tables
+// and charts that lead the page (a summary row of the project and of each
+// member, a few hundred bytes each), for HtmlReportPage::Add.
+struct DrawnProject {
+    std::string section;
+    std::unique_ptr<ProjectShare> share;
+};
+
+// On any thread: the project at index (from 1) of the page. many: the page
+// has more than kOpenSections projects (the section is folded and drawn
+// without its charts).
+DrawnProject DrawProject(const ProjectReport& report, int index, bool many);
+
+// The page put together one project at a time: Add keeps a drawn project's
+// share (the projects in report order), Front draws everything before the
+// sections, Back everything after.
 class HtmlReportPage {
   public:
     explicit HtmlReportPage(PageFacts facts);
@@ -57,8 +70,9 @@ class HtmlReportPage {
     HtmlReportPage(const HtmlReportPage&) = delete;
     HtmlReportPage& operator=(const HtmlReportPage&) = delete;
 
-    // many: the page has more than kOpenSections projects (the section is
-    // folded and drawn without its charts).
+    // The share of the next project (drawn with index Projects() + 1).
+    void Add(ProjectShare& share);
+    // Draws the next project and adds its share: its section.
     std::string Section(const ProjectReport& report, bool many);
     std::size_t Projects() const;
     // `unlisted`: the member files under a directory argument that no

@@ -437,7 +437,7 @@ void JsonPrinter::Begin(ReportWriter& out) {
     out.Write("\",\n  \"projects\": [");
 }
 
-ProjectPart JsonPrinter::Render(ProjectReport&& report) const {
+ProjectPart JsonPrinter::Render(ProjectReport&& report, ProjectPlace) const {
     // Room for the members not rendered ahead, so a large project's text is
     // not copied as it grows; those rendered ahead become pieces of their
     // own, as they are.

@@ -33,7 +33,7 @@ Json UnlistedFilesJson(const std::vector<UnlistedFile>& files);
 class JsonPrinter : public ReportPrinter {
   public:
     void Begin(ReportWriter& out) override;
-    ProjectPart Render(ProjectReport&& report) const override;
+    ProjectPart Render(ProjectReport&& report, ProjectPlace place) const override;
     std::string RenderMember(const MemberReport& member) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;

@@ -102,7 +102,7 @@ std::string MarkdownText(std::string_view text) {
     return shown;
 }
 
-ProjectPart MarkdownPrinter::Render(ProjectReport&& report) const {
+ProjectPart MarkdownPrinter::Render(ProjectReport&& report, ProjectPlace) const {
     ProjectPart part;
     part.cells = ProjectRow(report);
     std::string& out = part.text;

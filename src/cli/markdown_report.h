@@ -21,7 +21,7 @@ std::string MarkdownText(std::string_view text);
 
 class MarkdownPrinter : public ReportPrinter {
   public:
-    ProjectPart Render(ProjectReport&& report) const override;
+    ProjectPart Render(ProjectReport&& report, ProjectPlace place) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 

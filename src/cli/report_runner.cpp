@@ -51,17 +51,18 @@ struct FinishedProject {
 };
 
 // What report holds besides is left in it, for the caller to free.
-FinishedProject Finish(ProjectReport& report, const ReportPrinter* renderer) {
+FinishedProject Finish(ProjectReport& report, const ReportPrinter* renderer, ProjectPlace place) {
     FinishedProject finished;
     finished.tally = TallyProject(report);
     if (renderer != nullptr)
-        finished.part = renderer->Render(std::move(report));
+        finished.part = renderer->Render(std::move(report), place);
     else
         finished.report = std::move(report);
     return finished;
 }
-FinishedProject Finish(ProjectReport&& report, const ReportPrinter* renderer) {
-    return Finish(report, renderer);
+FinishedProject Finish(ProjectReport&& report, const ReportPrinter* renderer,
+                       ProjectPlace place) {
+    return Finish(report, renderer, place);
 }
 
 // Where a file the walk found is on disk.
@@ -196,9 +197,11 @@ class Scheduler {
     // started.
     std::optional<FinishedProject> Take(std::size_t index, std::size_t& current) {
         std::unique_lock lock(mutex_);
+        writer_waiting_ = true;
         changed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
             return failure_ || (!window_.empty() && window_.front().finished.has_value());
         });
+        writer_waiting_ = false;
         current = current_;
         if (failure_) std::rethrow_exception(failure_);
         if (window_.empty() || window_.front().index != index || !window_.front().finished)
@@ -313,6 +316,7 @@ class Scheduler {
         std::size_t bytes = finished.part.text.capacity();
         for (const std::string& piece : finished.part.pieces) bytes += piece.capacity();
         for (const std::string& cell : finished.part.cells) bytes += cell.capacity();
+        if (finished.part.share) bytes += finished.part.share->HeldBytes();
         if (finished.part.report) bytes += HeldBytes(*finished.part.report);
         if (finished.report) bytes += HeldBytes(*finished.report);
         return bytes;
@@ -356,7 +360,8 @@ class Scheduler {
         std::optional<FinishedProject> failed;
         try {
             if (source.error) {
-                failed = Finish(FailedProject(source.path, *source.error), renderer_);
+                failed =
+                    Finish(FailedProject(source.path, *source.error), renderer_, PlaceOf(project));
             } else {
                 const ProjectScope scope(source);
                 outline.emplace(source.path);
@@ -384,13 +389,18 @@ class Scheduler {
     }
 
     // The last scan of a project is done: its report is finished off the
-    // lock (nothing else touches the project meanwhile).
+    // lock (nothing else touches the project meanwhile). It is rendered here,
+    // unless the writing thread waits for this very project: then that
+    // thread renders it, as it would only wait (so the render moves to the
+    // writing thread as far as it keeps up, and to the workers beyond).
     // The model is freed once the part is on its way: the writing thread
     // need not wait for that.
     void Complete(Project& project, std::unique_lock<std::mutex>& lock) {
+        const bool to_writer = writer_waiting_ && &project == &window_.front();
         lock.unlock();
         ProjectReport report = std::move(*project.outline).Finish();
-        FinishedProject finished = Finish(report, renderer_);
+        FinishedProject finished =
+            Finish(report, to_writer ? nullptr : renderer_, PlaceOf(project));
         lock.lock();
         project.outline.reset();
         held_bytes_ -= project.held_bytes;  // the rendered members are in the output now
@@ -401,6 +411,10 @@ class Scheduler {
         lock.unlock();
         report = ProjectReport();
         lock.lock();
+    }
+
+    ProjectPlace PlaceOf(const Project& project) const {
+        return {.index = project.index, .count = projects_.size()};
     }
 
     void Fail(std::exception_ptr failure) {
@@ -418,14 +432,15 @@ class Scheduler {
     bool spare_done_ = false;  // each of spare_'s paths taken
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Project> window_;  // started, not yet taken, in list order
-    std::size_t next_ = 0;        // the next project to start
-    std::size_t current_ = 0;     // the last project started
-    std::size_t outlining_ = 0;   // project files being read
-    std::size_t held_bytes_ = 0;  // by the projects in the window
-    std::size_t idle_ = 0;        // workers waiting for a task
-    std::size_t starting_ = 0;    // workers posted to the pool, not yet working
-    std::size_t workers_ = 0;     // posted and not yet done
+    std::deque<Project> window_;   // started, not yet taken, in list order
+    std::size_t next_ = 0;         // the next project to start
+    std::size_t current_ = 0;      // the last project started
+    std::size_t outlining_ = 0;    // project files being read
+    std::size_t held_bytes_ = 0;   // by the projects in the window
+    std::size_t idle_ = 0;         // workers waiting for a task
+    bool writer_waiting_ = false;  // in Take, for the window's first project
+    std::size_t starting_ = 0;     // workers posted to the pool, not yet working
+    std::size_t workers_ = 0;      // posted and not yet done
     bool stop_ = false;
     std::exception_ptr failure_;
 };
@@ -520,7 +535,7 @@ ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinte
                 if (!pooled) {
                     // Without a single worker, this thread analyses each project itself.
                     if (progress) progress->Update(index, projects.size(), projects[index].path);
-                    finished = Finish(Analyse(projects[index]), nullptr);
+                    finished = Finish(Analyse(projects[index]), nullptr, {});
                 } else {
                     std::size_t current = 0;
                     finished = scheduler.Take(index, current);
@@ -528,7 +543,9 @@ ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinte
                     if (!finished) continue;
                 }
                 summary.Add(std::move(finished->tally));
-                if (finished->report) finished->part = printer.Render(std::move(*finished->report));
+                if (finished->report)
+                    finished->part = printer.Render(std::move(*finished->report),
+                                                    {.index = index, .count = projects.size()});
                 printer.Project(finished->part, out);
                 ++index;
             }

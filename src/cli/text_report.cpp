@@ -392,7 +392,7 @@ TextTable HeadedTable(const std::array<ReportColumn, kCount>& columns) {
 TextPrinter::TextPrinter(bool members, std::size_t width)
     : members_(members), width_(width), projects_(HeadedTable(kProjectColumns)) {}
 
-ProjectPart TextPrinter::Render(ProjectReport&& report) const {
+ProjectPart TextPrinter::Render(ProjectReport&& report, ProjectPlace) const {
     ProjectPart part;
     if (!members_) {
         part.cells = ProjectRow(report);

@@ -85,7 +85,7 @@ class TextTable {
 class TextPrinter : public ReportPrinter {
   public:
     explicit TextPrinter(bool members = false, std::size_t width = 0);
-    ProjectPart Render(ProjectReport&& report) const override;
+    ProjectPart Render(ProjectReport&& report, ProjectPlace place) const override;
     void Project(ProjectPart& part, ReportWriter& out) override;
     void End(const ReportSummary& summary, ReportWriter& out) override;
 

@@ -35,7 +35,7 @@ namespace {
 // scans are done and the GIL is held again.
 class CollectingPrinter final : public cli::ReportPrinter {
   public:
-    cli::ProjectPart Render(cli::ProjectReport&& report) const override {
+    cli::ProjectPart Render(cli::ProjectReport&& report, cli::ProjectPlace) const override {
         cli::ProjectPart part;
         part.report = std::move(report);
         return part;

@@ -86,18 +86,22 @@ TEST(Command, HelpAndVersion) {
 }
 
 TEST(Command, JobsGiveTheSameBytes) {
-    // Forty copies of the tree make enough projects for the workers to race.
+    // Forty copies of the tree make enough projects for the workers to race
+    // (the HTML page's sections and summary rows are drawn on the workers,
+    // each with its project's place in the page).
     TempDir dir;
     for (int i = 0; i < 40; ++i)
         fs::copy(FixturesDir() / "tree", dir.path() / ("copy" + std::to_string(i)),
                  fs::copy_options::recursive);
-    for (const char* format : {"text", "json", "csv"}) {
-        const CommandResult one = RunLarkspan({"report", "--format", format, "--jobs", "1", "."},
-                                              InDirectory(dir.path()));
+    RunOptions options = InDirectory(dir.path());
+    options.environment = {{"SOURCE_DATE_EPOCH", "1766627826"}};
+    for (const char* format : {"text", "json", "csv", "html"}) {
+        const CommandResult one =
+            RunLarkspan({"report", "--format", format, "--jobs", "1", "."}, options);
         ASSERT_EQ(one.status, 1) << one.err;
         for (const char* jobs : {"3", "16"}) {
-            const CommandResult many = RunLarkspan(
-                {"report", "--format", format, "--jobs", jobs, "."}, InDirectory(dir.path()));
+            const CommandResult many =
+                RunLarkspan({"report", "--format", format, "--jobs", jobs, "."}, options);
             EXPECT_EQ(many.status, one.status);
             EXPECT_TRUE(many.out == one.out) << format << " with --jobs " << jobs;
         }
@@ -149,13 +153,15 @@ TEST(Command, OneLargeProjectSharedByTheWorkersGivesTheSameBytes) {
     WriteFile(dir.path() / "Large.vbp", large);
     WriteFile(dir.path() / "Small.vbp", CrLf({"Type=Exe", "Name=\"Small\"", "Module=M; m2.bas"}));
     WriteFile(dir.path() / "m2.bas", CrLf({"Attribute VB_Name = \"M\"", "Sub A()", "End Sub"}));
-    for (const char* format : {"text", "json", "csv"}) {
+    RunOptions options = InDirectory(dir.path());
+    options.environment = {{"SOURCE_DATE_EPOCH", "1766627826"}};
+    for (const char* format : {"text", "json", "csv", "html"}) {
         const std::vector<std::string> args = {"report", "--format", format, "Large.vbp",
                                                "Small.vbp"};
         auto with_jobs = [&](const char* jobs) {
             std::vector<std::string> full = args;
             full.insert(full.begin() + 1, {"--jobs", jobs});
-            return RunLarkspan(full, InDirectory(dir.path()));
+            return RunLarkspan(full, options);
         };
         const CommandResult one = with_jobs("1");
         ASSERT_EQ(one.status, 1) << one.err;  // the missing members
