@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/file_at.h"
+
 namespace larkspan::cli {
 namespace {
 
@@ -28,13 +30,30 @@ constexpr std::size_t kLongestRead = std::size_t{256} << 10;
 
 void SpillBuffer::Append(std::string_view bytes) {
     if (bytes.empty()) return;
+    size_ += bytes.size();
+    if (memory_.size() + bytes.size() <= kept_in_memory_) {
+        memory_.append(bytes);
+        return;
+    }
+    // Past the bound: what memory holds goes to the file, and bytes with it
+    // when they alone would fill memory again.
+    if (memory_.size() + bytes.size() <= 2 * kept_in_memory_) {
+        const std::size_t fill = std::min(bytes.size(), kept_in_memory_ - memory_.size());
+        memory_.append(bytes.substr(0, fill));
+        bytes.remove_prefix(fill);
+    }
+    WriteFile(memory_);
+    memory_.clear();
+    if (bytes.size() > kept_in_memory_) {
+        WriteFile(bytes);
+    } else {
+        memory_.append(bytes);
+    }
+}
+
+void SpillBuffer::WriteFile(std::string_view bytes) {
+    if (bytes.empty()) return;
     if (!file_) {
-        const std::size_t room = kept_in_memory_ - std::min(kept_in_memory_, memory_.size());
-        const std::size_t kept = std::min(room, bytes.size());
-        memory_.append(bytes.substr(0, kept));
-        size_ += kept;
-        bytes.remove_prefix(kept);
-        if (bytes.empty()) return;
         errno = 0;
         file_.reset(std::tmpfile());
         if (!file_) Fail("make", errno);
@@ -46,7 +65,7 @@ void SpillBuffer::Append(std::string_view bytes) {
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
         Fail("write", errno);
-    size_ += bytes.size();
+    in_file_ += bytes.size();
 }
 
 void SpillBuffer::ReadFile(std::size_t offset, std::size_t length, char* to) {
@@ -55,22 +74,21 @@ void SpillBuffer::ReadFile(std::size_t offset, std::size_t length, char* to) {
         reading_ = true;
     }
     errno = 0;
-    if (std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fread(to, 1, length, file_.get()) != length)
-        Fail("read", errno);
+    if (!platform::ReadFileAt(file_.get(), offset, to, length)) Fail("read", errno);
 }
 
 void SpillBuffer::ForEach(const std::function<void(std::string_view)>& piece) {
+    if (in_file_ > 0) {
+        std::string buffer(std::min(kPiece, in_file_), '\0');
+        for (std::size_t at = 0; at < in_file_;) {
+            const std::size_t length = std::min(kPiece, in_file_ - at);
+            ReadFile(at, length, buffer.data());
+            piece(std::string_view(buffer.data(), length));
+            at += length;
+        }
+    }
     for (std::size_t at = 0; at < memory_.size(); at += kPiece)
         piece(std::string_view(memory_).substr(at, kPiece));
-    if (!file_) return;
-    std::string buffer(std::min(kPiece, size_ - memory_.size()), '\0');
-    for (std::size_t at = memory_.size(); at < size_;) {
-        const std::size_t length = std::min(kPiece, size_ - at);
-        ReadFile(at - memory_.size(), length, buffer.data());
-        piece(std::string_view(buffer.data(), length));
-        at += length;
-    }
 }
 
 void SpillBuffer::Gather(std::span<const Range> ranges, std::string& out) {
@@ -82,32 +100,29 @@ void SpillBuffer::Gather(std::span<const Range> ranges, std::string& out) {
         end += ranges[i].length;
     }
     out.resize(end);
-    // The ranges in memory are copied; those in the file are read in the
-    // order of their offsets, a stretch of nearby ones at once.
+    // The ranges' parts in memory are copied; those in the file are read in
+    // the order of their offsets, a stretch of nearby ones at once.
+    auto file_end = [&](std::size_t i) {
+        return std::min(ranges[i].offset + ranges[i].length, in_file_);
+    };
     std::vector<std::size_t> in_file;
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const Range& range = ranges[i];
-        const std::size_t in_memory = range.offset < memory_.size()
-                                          ? std::min(range.length, memory_.size() - range.offset)
-                                          : 0;
-        if (in_memory > 0) memory_.copy(out.data() + place[i], in_memory, range.offset);
-        if (in_memory < range.length) in_file.push_back(i);
+        const std::size_t from_file =
+            range.offset < in_file_ ? std::min(range.length, in_file_ - range.offset) : 0;
+        if (from_file < range.length)
+            memory_.copy(out.data() + place[i] + from_file, range.length - from_file,
+                         range.offset + from_file - in_file_);
+        if (from_file > 0) in_file.push_back(i);
     }
     std::sort(in_file.begin(), in_file.end(),
               [&](std::size_t a, std::size_t b) { return ranges[a].offset < ranges[b].offset; });
-    // The part of range i that lies in the file, as an offset in the file.
-    auto file_start = [&](std::size_t i) {
-        return std::max(ranges[i].offset, memory_.size()) - memory_.size();
-    };
-    auto file_end = [&](std::size_t i) {
-        return ranges[i].offset + ranges[i].length - memory_.size();
-    };
     std::string stretch;
     for (std::size_t first = 0; first < in_file.size();) {
-        const std::size_t begin = file_start(in_file[first]);
+        const std::size_t begin = ranges[in_file[first]].offset;
         std::size_t stop = file_end(in_file[first]);
         std::size_t last = first + 1;
-        while (last < in_file.size() && file_start(in_file[last]) <= stop + kNearby &&
+        while (last < in_file.size() && ranges[in_file[last]].offset <= stop + kNearby &&
                std::max(stop, file_end(in_file[last])) - begin <= kLongestRead) {
             stop = std::max(stop, file_end(in_file[last]));
             ++last;
@@ -116,9 +131,8 @@ void SpillBuffer::Gather(std::span<const Range> ranges, std::string& out) {
         ReadFile(begin, stop - begin, stretch.data());
         for (std::size_t k = first; k < last; ++k) {
             const std::size_t i = in_file[k];
-            const std::size_t skipped = ranges[i].length - (file_end(i) - file_start(i));
-            stretch.copy(out.data() + place[i] + skipped, file_end(i) - file_start(i),
-                         file_start(i) - begin);
+            stretch.copy(out.data() + place[i], file_end(i) - ranges[i].offset,
+                         ranges[i].offset - begin);
         }
         first = last;
     }

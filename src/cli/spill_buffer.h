@@ -1,9 +1,11 @@
 // Bytes a printer puts aside while the report runs and reads back at its
 // end (the rows of a summary table, the sections of a page that waits for
-// its head): the first ones in memory, the rest in an unnamed temporary
-// file, so a report of any length holds a bounded amount. The file has no
-// name (or loses it at once) and is closed with the buffer: nothing of it
-// is left after the run, however the run ends.
+// its head): in memory up to a bound, past it in an unnamed temporary file,
+// so a report of any length holds a bounded amount. The file is written a
+// memory's worth at a time (the file system takes large writes several
+// times faster than a row or a section each). The file has no name (or
+// loses it at once) and is closed with the buffer: nothing of it is left
+// after the run, however the run ends.
 //
 //   SpillBuffer rows;
 //   rows.Append(row);                                   // many times
@@ -30,7 +32,8 @@ class SpillFailed : public std::runtime_error {
 
 class SpillBuffer {
   public:
-    // What stays in memory before the bytes go to the file.
+    // What is held in memory: every byte while they fit, else the last ones
+    // before they go to the file.
     static constexpr std::size_t kKeptInMemory = std::size_t{64} << 10;
     // The pieces ForEach hands out are at most this long.
     static constexpr std::size_t kPiece = std::size_t{64} << 10;
@@ -63,12 +66,15 @@ class SpillBuffer {
     struct CloseFile {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    // Writes bytes at the end of the file, making it first if need be.
+    void WriteFile(std::string_view bytes);
     // Reads length bytes at offset (all of them in the file) into to.
     void ReadFile(std::size_t offset, std::size_t length, char* to);
 
     std::size_t kept_in_memory_;
-    std::string memory_;                          // the first bytes
-    std::unique_ptr<std::FILE, CloseFile> file_;  // the rest
+    std::unique_ptr<std::FILE, CloseFile> file_;  // the first bytes
+    std::size_t in_file_ = 0;
+    std::string memory_;  // the bytes after them
     std::size_t size_ = 0;
     bool reading_ = false;  // the file was last read, not written
 };
