@@ -182,38 +182,64 @@ class Scheduler {
     void Stop() {
         std::lock_guard lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
+        work_.notify_all();
+        writer_.notify_all();
     }
 
     // Stops the run and waits until no worker works for it.
     void Join() {
         Stop();
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return workers_ == 0; });
+        writer_.wait(lock, [&] { return workers_ == 0; });
     }
 
     // Waits until the project at index is done (or a worker failed), waking
     // up now and then so progress can be drawn; current is the last project
-    // started.
+    // started. The done projects right after it are taken with it, up to
+    // kTakenBytes of them, and handed out by the next calls without the
+    // lock: when the writing thread is behind, it takes the lock once for
+    // several projects instead of queueing behind the workers for each.
     std::optional<FinishedProject> Take(std::size_t index, std::size_t& current) {
-        std::unique_lock lock(mutex_);
-        writer_waiting_ = true;
-        changed_.wait_for(lock, std::chrono::milliseconds(100), [&] {
-            return failure_ || (!window_.empty() && window_.front().finished.has_value());
-        });
-        writer_waiting_ = false;
-        current = current_;
-        if (failure_) std::rethrow_exception(failure_);
-        if (window_.empty() || window_.front().index != index || !window_.front().finished)
-            return std::nullopt;
-        std::optional<FinishedProject> project = std::move(window_.front().finished);
-        held_bytes_ -= window_.front().held_bytes;
-        window_.pop_front();
-        changed_.notify_all();  // room in the window
+        if (taken_.empty()) TakeDone(current);
+        current = current_seen_;
+        if (taken_.empty() || taken_.front().index != index) return std::nullopt;
+        std::optional<FinishedProject> project = std::move(taken_.front().project);
+        taken_.pop_front();
         return project;
     }
 
   private:
+    // What the projects taken at once but not yet handed out may hold.
+    static constexpr std::size_t kTakenBytes = std::size_t{64} << 10;
+
+    struct TakenProject {
+        std::size_t index;
+        FinishedProject project;
+    };
+
+    // On the writing thread: waits for the window's first project, then
+    // takes it and the done ones after it.
+    void TakeDone(std::size_t& current) {
+        std::unique_lock lock(mutex_);
+        writer_waiting_ = true;
+        writer_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+            return failure_ || (!window_.empty() && window_.front().finished.has_value());
+        });
+        writer_waiting_ = false;
+        current = current_seen_ = current_;
+        if (failure_) std::rethrow_exception(failure_);
+        std::size_t bytes = 0;
+        while (!window_.empty() && window_.front().finished &&
+               (taken_.empty() || bytes + window_.front().held_bytes <= kTakenBytes)) {
+            Project& first = window_.front();
+            bytes += first.held_bytes;
+            held_bytes_ -= first.held_bytes;
+            taken_.push_back({first.index, std::move(*first.finished)});
+            window_.pop_front();
+        }
+        if (!taken_.empty()) WakeWorkers();  // room in the window
+    }
+
     struct Project {
         std::size_t index = 0;
         std::optional<ProjectOutline> outline;  // once read
@@ -279,7 +305,7 @@ class Scheduler {
                     break;  // what is left is being done
                 } else {
                     ++idle_;
-                    changed_.wait(lock);
+                    work_.wait(lock);
                     --idle_;
                 }
             }
@@ -288,7 +314,7 @@ class Scheduler {
         }
         std::lock_guard lock(mutex_);
         --workers_;
-        changed_.notify_all();
+        writer_.notify_all();  // for Join
     }
 
     Project* WithScanLeft() {
@@ -349,7 +375,7 @@ class Scheduler {
         --starting_;
         --workers_;
         max_workers_ = workers_;
-        changed_.notify_all();
+        writer_.notify_all();
     }
 
     // Reads a project file (off the lock, counted in outlining_ by the
@@ -373,10 +399,12 @@ class Scheduler {
         }
         std::unique_lock lock(mutex_);
         --outlining_;
+        if (next_ == projects_.size() && outlining_ == 0) work_.notify_all();  // none to start
         if (failed) {
             project.held_bytes = HeldBytesOf(*failed);
             held_bytes_ += project.held_bytes;
             project.finished = std::move(failed);
+            Finished(project);
         } else {
             project.outline = std::move(outline);
             project.scan_count = project.outline->ScanCount();
@@ -384,8 +412,8 @@ class Scheduler {
                 Complete(project, lock);
                 return;
             }
+            WakeWorkers();  // its scans
         }
-        changed_.notify_all();
     }
 
     // The last scan of a project is done: its report is finished off the
@@ -407,10 +435,37 @@ class Scheduler {
         project.held_bytes = HeldBytesOf(finished);
         held_bytes_ += project.held_bytes;
         project.finished = std::move(finished);
-        changed_.notify_all();
+        Finished(project);
         lock.unlock();
         report = ProjectReport();
         lock.lock();
+    }
+
+    // Under the lock, a project just finished: the writing thread may take
+    // it, and what it holds now may leave room for another.
+    void Finished(const Project& project) {
+        if (&project == &window_.front()) writer_.notify_one();
+        WakeWorkers();
+    }
+
+    // Under the lock, after the tasks changed: wakes as many idle workers as
+    // there are tasks for them. (Each thread waits on a condition of its
+    // kind: woken all at every change, the workers queued for the lock, and
+    // the writing thread behind them.)
+    void WakeWorkers() {
+        if (idle_ == 0) return;
+        std::size_t tasks = 0;
+        for (const Project& project : window_) {
+            if (project.outline) tasks += project.scan_count - project.next_scan;
+            if (tasks >= idle_) break;
+        }
+        if (CanStartProject())
+            tasks += std::min(projects_.size() - next_, window_size_ - window_.size());
+        if (tasks >= idle_) {
+            work_.notify_all();
+            return;
+        }
+        for (std::size_t i = 0; i < tasks; ++i) work_.notify_one();
     }
 
     ProjectPlace PlaceOf(const Project& project) const {
@@ -420,7 +475,8 @@ class Scheduler {
     void Fail(std::exception_ptr failure) {
         std::lock_guard lock(mutex_);
         if (!failure_) failure_ = failure;
-        changed_.notify_all();
+        work_.notify_all();
+        writer_.notify_all();
     }
 
     const ProjectList& projects_;
@@ -431,16 +487,19 @@ class Scheduler {
     FoundRealPaths* spare_;
     bool spare_done_ = false;  // each of spare_'s paths taken
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Project> window_;   // started, not yet taken, in list order
-    std::size_t next_ = 0;         // the next project to start
-    std::size_t current_ = 0;      // the last project started
-    std::size_t outlining_ = 0;    // project files being read
-    std::size_t held_bytes_ = 0;   // by the projects in the window
-    std::size_t idle_ = 0;         // workers waiting for a task
-    bool writer_waiting_ = false;  // in Take, for the window's first project
-    std::size_t starting_ = 0;     // workers posted to the pool, not yet working
-    std::size_t workers_ = 0;      // posted and not yet done
+    std::condition_variable work_;    // idle workers wait for tasks
+    std::condition_variable writer_;  // Take and Join wait
+    std::deque<Project> window_;      // started, not yet taken, in list order
+    std::deque<TakenProject> taken_;  // by the writing thread, not yet handed out
+    std::size_t current_seen_ = 0;    // current_ when the writing thread last took
+    std::size_t next_ = 0;            // the next project to start
+    std::size_t current_ = 0;         // the last project started
+    std::size_t outlining_ = 0;       // project files being read
+    std::size_t held_bytes_ = 0;      // by the projects in the window
+    std::size_t idle_ = 0;            // workers waiting for a task
+    bool writer_waiting_ = false;     // in Take, for the window's first project
+    std::size_t starting_ = 0;        // workers posted to the pool, not yet working
+    std::size_t workers_ = 0;         // posted and not yet done
     bool stop_ = false;
     std::exception_ptr failure_;
 };
