@@ -372,6 +372,7 @@ class Page {
         return *this;
     }
     std::size_t Size() const { return out_.size(); }
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string Take() {
         std::string taken = std::move(out_);
         out_.clear();  // drawn on afresh
@@ -1909,6 +1910,8 @@ DrawnProject DrawProject(const ProjectReport& report, int index, bool many) {
     share->member_rows = rows.Take();
     share->most_complex = MostComplexOf(report, share->procedures);
     Page page;
+    // About what a section of small members takes, so it seldom grows.
+    page.Reserve(4096 + 2048 * view.members.size());
     page.Raw("\n");
     WriteProjectSection(page, view, many);
     return {page.Take(), std::move(share)};
