@@ -60,8 +60,7 @@ FinishedProject Finish(ProjectReport& report, const ReportPrinter* renderer, Pro
         finished.report = std::move(report);
     return finished;
 }
-FinishedProject Finish(ProjectReport&& report, const ReportPrinter* renderer,
-                       ProjectPlace place) {
+FinishedProject Finish(ProjectReport&& report, const ReportPrinter* renderer, ProjectPlace place) {
     return Finish(report, renderer, place);
 }
 
@@ -536,13 +535,10 @@ constexpr std::size_t kFoundBlock = 4096;
 void AddUnlistedFiles(const MemberFileList& member_files, WorkerPool* pool, std::size_t workers,
                       FoundRealPaths& first, ReportSummary& summary) {
     std::unordered_set<std::string> unlisted;
-    std::vector<MemberFileSource> block;
-    std::vector<std::size_t> to_scan;  // in block
+    std::vector<std::size_t> to_scan;  // in the block
     std::vector<std::optional<UnlistedFile>> scanned;
     for (std::size_t begin = 0; begin < member_files.size(); begin += kFoundBlock) {
         const std::size_t count = std::min(kFoundBlock, member_files.size() - begin);
-        block.clear();
-        for (std::size_t i = 0; i < count; ++i) block.push_back(member_files[begin + i]);
         std::optional<FoundRealPaths> later;
         std::vector<std::string>& real_paths =
             (begin == 0 ? first : later.emplace(member_files, begin, count))
@@ -553,7 +549,8 @@ void AddUnlistedFiles(const MemberFileList& member_files, WorkerPool* pool, std:
                 to_scan.push_back(i);
         scanned.assign(to_scan.size(), std::nullopt);
         OnWorkers(pool, to_scan.size(), workers, [&](std::size_t i) {
-            const MemberFileSource& file = block[to_scan[i]];
+            // Made for the files scanned only: most found files are listed.
+            const MemberFileSource file = member_files[begin + to_scan[i]];
             scanned[i] = ScanUnlistedFile(file.path, std::move(real_paths[to_scan[i]]),
                                           DiskPath(file), file.kind);
         });
