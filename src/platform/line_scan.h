@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -38,6 +39,27 @@ inline std::size_t FindLineEnd(const char* data, std::size_t size) {
     for (; i < size; ++i)
         if (data[i] == '\r' || data[i] == '\n') return i;
     return size;
+}
+
+// The bytes of data[0, 64) that are a CR or an LF, bit k for data[k]: a
+// reader that keeps the mask finds the ends of the short lines in a block
+// of 64 bytes with one look at it, and each end with a bit count.
+inline std::uint64_t LineEndMask(const char* data) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int part = 0; part < 4; ++part) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        mask |= std::uint64_t{bits} << (16 * part);
+    }
+#else
+    for (int i = 0; i < 64; ++i)
+        if (data[i] == '\r' || data[i] == '\n') mask |= std::uint64_t{1} << i;
+#endif
+    return mask;
 }
 
 // The number of line ends in data[0, size): CR LF, a lone CR and a lone LF

@@ -109,6 +109,7 @@ void TextReader::Close() {
 }
 
 bool TextReader::Fill() {
+    ForgetLineEndsAhead();  // the bytes move, or more come
     if (eof_) return false;
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -147,6 +148,7 @@ bool TextReader::Fill() {
 }
 
 bool TextReader::AtEndSlow() {
+    ForgetLineEndsAhead();
     for (;;) {
         if (begin_ == end_) {
             if (eof_) return true;
@@ -168,6 +170,7 @@ bool TextReader::AtEndSlow() {
 // ReadPiece when the line end, or the byte after it, is not in the buffer:
 // more is read, or the line is handed out in pieces.
 LinePiece TextReader::ReadPieceAtBufferEnd() {
+    ForgetLineEndsAhead();
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     std::size_t scanned = 0;  // bytes after begin_ known to hold no line end
     for (;;) {
@@ -215,6 +218,7 @@ std::string_view TextReader::ReadLine() {
 }
 
 std::string TextReader::ReadAll() {
+    ForgetLineEndsAhead();
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     std::string text;
     bool pending_cr = false;
@@ -228,6 +232,7 @@ std::string TextReader::ReadAll() {
 }
 
 void TextReader::SkipAll() {
+    ForgetLineEndsAhead();
     if (AtEnd()) throw PlatformError(kInputPastEndOfFile);
     bool pending_cr = false;
     do {

@@ -18,6 +18,7 @@
 // by the destructor, so that a scan of many files reuses the same memory.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,15 +47,26 @@ class TextReader {
     // without its line end; valid until the next call. Error 62 at the end
     // of the file.
     LinePiece ReadPiece() {
-        // The usual line: its end, and the byte after it, are in the buffer.
+        // The usual line: its end is among the line ends found ahead, and
+        // the byte after it is in the buffer. Each line takes its end from
+        // the mask of them and clears it there: the next line's end is known
+        // without a look at the bytes between.
         if (!pending_cr_) [[likely]] {
-            const char* start = buffer_.get() + begin_;
-            const std::size_t available = end_ - begin_;
-            const std::size_t i = FindLineEnd(start, available);
-            if (i + 1 < available) [[likely]] {
-                begin_ += start[i] == '\r' && start[i + 1] == '\n' ? i + 2 : i + 1;
-                ++line_number_;
-                return LinePiece{std::string_view(start, i), false};
+            if (ends_ahead_ == 0) FindLineEndsAhead();
+            if (ends_ahead_ != 0) [[likely]] {
+                const auto bit = static_cast<unsigned>(std::countr_zero(ends_ahead_));
+                const std::size_t i = ahead_end_ - 64 + bit;
+                if (i + 1 < end_) [[likely]] {
+                    const char* buffer = buffer_.get();
+                    const char* start = buffer + begin_;
+                    const bool cr_lf = buffer[i] == '\r' && buffer[i + 1] == '\n';
+                    // The LF of a CR LF is no line end of its own.
+                    ends_ahead_ &= ~(std::uint64_t{cr_lf ? 3u : 1u} << bit);
+                    const std::size_t size = i - begin_;
+                    begin_ = i + 1 + cr_lf;
+                    ++line_number_;
+                    return LinePiece{std::string_view(start, size), false};
+                }
             }
         }
         return ReadPieceAtBufferEnd();
@@ -88,6 +100,22 @@ class TextReader {
     void Close();
 
   private:
+    // The line ends ahead of begin_ in whole blocks of 64 bytes, while the
+    // buffer holds such a block: none are known past begin_ when none is.
+    void FindLineEndsAhead() {
+        for (std::size_t from = ahead_end_ > begin_ ? ahead_end_ : begin_; from + 64 <= end_;
+             from += 64) {
+            ends_ahead_ = LineEndMask(buffer_.get() + from);
+            ahead_end_ = from + 64;
+            if (ends_ahead_ != 0) return;
+        }
+    }
+    // What the other ways of reading leave: nothing known ahead.
+    void ForgetLineEndsAhead() {
+        ends_ahead_ = 0;
+        ahead_end_ = 0;
+    }
+
     bool AtEndSlow();
     LinePiece ReadPieceAtBufferEnd();
     bool Fill();  // moves the unread bytes to the front, adds more; false when none came
@@ -99,6 +127,10 @@ class TextReader {
     std::size_t end_ = 0;      // one past the last valid byte
     bool eof_ = false;         // the file has no more bytes to give
     bool pending_cr_ = false;  // a line ended at a CR that ended the buffer: an LF next is its
+    // The bytes of [begin_, ahead_end_) hold no line end but these: bit k
+    // for the byte at ahead_end_ - 64 + k, each at or after begin_.
+    std::uint64_t ends_ahead_ = 0;
+    std::size_t ahead_end_ = 0;
     std::int64_t line_number_ = 1;
     std::string line_;       // ReadLine's line when it came in pieces
     std::string code_page_;  // the explicit code page decoder_ reads

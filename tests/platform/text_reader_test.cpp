@@ -126,6 +126,53 @@ TEST(TextReader, PiecesOfABufferMakeTheSameLines) {
     SetCodePage("auto");
 }
 
+// The lines of a text as a plain walk over its bytes splits them.
+std::vector<std::string> SplitPlainly(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            line += bytes[i];
+            continue;
+        }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// Line ends at every place of the 64-byte blocks the reader looks at, and
+// lines that reach one, two or three blocks on, with each kind of line end
+// (a CR LF split by a block's end, lone CRs before an LF-led line, empty
+// lines in runs), through buffers of many sizes: the lines a plain walk
+// gives.
+TEST(TextReader, LineEndsAtEveryPlaceOfTheBlocksLookedAtAreFound) {
+    std::string bytes;
+    for (int i = 0; i < 900; ++i) {
+        const auto size = static_cast<std::size_t>((i * 37) % 150 < 20 ? 0 : (i * 7) % 200);
+        bytes += std::string(size, static_cast<char>('a' + i % 26));
+        bytes += (i % 5 == 0)   ? "\r\n"
+                 : (i % 5 == 1) ? "\r"
+                 : (i % 5 == 2) ? "\n"
+                 : (i % 5 == 3) ? "\n\r\n"
+                                : "\r\r";
+    }
+    bytes += "the end without a line end";
+    const std::vector<std::string> expected = SplitPlainly(bytes);
+    TempDir dir;
+    const auto path = dir.Write("blocks.txt", bytes);
+    EXPECT_EQ(ReadLines(path).lines, expected);
+    for (std::size_t size : {63, 64, 65, 127, 128, 129, 200, 1000, 4096}) {
+        TextReader reader(path, size);
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+        EXPECT_EQ(lines, expected) << "buffer " << size;
+        EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(expected.size())) << size;
+    }
+}
+
 // ReadLine still gives a line longer than the buffer whole.
 TEST(TextReader, ReadLineJoinsTheLinesLongerThanTheBuffer) {
     TempDir dir;
