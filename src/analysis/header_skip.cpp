@@ -2,12 +2,12 @@
 
 namespace larkspan::analysis {
 
-bool HeaderSkip::IsFirstCodeLine(const Line& line) {
+bool HeaderSkip::IsFirstCodeLine(std::string_view head) {
     if (state_ == State::kDesignerHeader) {
-        if (EqualsKey(line.Head(), "END")) state_ = State::kAttributeLines;
+        if (EqualsKey(head, "END")) state_ = State::kAttributeLines;
         return false;
     }
-    if (line.Head().starts_with("Attribute")) return false;
+    if (head.starts_with("Attribute")) return false;
     state_ = State::kCode;
     return true;
 }

@@ -28,7 +28,7 @@ class HeaderSkip {
     bool IsCode(const Line& line) {
         if (state_ == State::kCode) [[likely]]
             return true;
-        return IsFirstCodeLine(line);
+        return IsFirstCodeLine(line.Head());
     }
 
     bool ReachedCode() const { return state_ == State::kCode; }
@@ -41,8 +41,10 @@ class HeaderSkip {
   private:
     enum class State : std::uint8_t { kDesignerHeader, kAttributeLines, kCode };
 
-    // The header's own lines, out of line: they are a few at the top.
-    bool IsFirstCodeLine(const Line& line);
+    // The header's own lines, out of line: they are a few at the top. (Given
+    // the line's first bytes alone, so that the line itself stays local to
+    // the loop that reads it.)
+    bool IsFirstCodeLine(std::string_view head);
 
     State state_;
 };

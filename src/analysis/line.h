@@ -100,16 +100,28 @@ class LineWords {
 
     // Looks at text, the line's bytes from offset on, until the index-th
     // word (below kMaxWords) is known or the text ends. line_ends: the text
-    // ends the line. A line in pieces is scanned once per piece, in order; a
-    // whole line again from 0 whenever a later word is wanted.
+    // ends the line. A line in pieces is scanned once per piece, in order (a
+    // whole line's words are found by ScanNextOfWhole instead).
     void Scan(std::string_view text, std::size_t offset, int index, bool line_ends);
 
-    // The first word of a whole line whose leading spaces are known: the
-    // steps Scan takes to it, without the stops where a piece could end.
-    void ScanFirstOfWhole(std::string_view line, std::size_t lead) {
-        StartWord(line, lead, 0);
-        EndWord(FindWordEnd(line, lead));
-        scanned_ = spans_[0].end;
+    // The next word of a whole line whose leading spaces are known (the
+    // first at lead, a later one after the spaces and tabs that follow the
+    // word before it): what Scan finds, without the stops where a piece
+    // could end. A word's end is most often among its first eight bytes,
+    // which are the ones its keyword is told by.
+    void ScanNextOfWhole(std::string_view line, std::size_t lead) {
+        std::size_t at = lead;
+        if (known_ > 0) {
+            at = spans_[static_cast<std::size_t>(known_) - 1].end;
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        }
+        const std::uint64_t bytes = detail::LoadUpToEight(line, at);
+        const std::uint64_t separators = detail::SeparatorBytes(bytes);
+        const std::size_t end = separators != 0 ? at + detail::LowestNonZeroByte(separators)
+                                                : FindWordEnd(line, at + 8);
+        spans_[static_cast<std::size_t>(known_)] = Span{at, end};
+        keywords_[static_cast<std::size_t>(known_)] = detail::ClassifyPacked(bytes, end - at);
+        ++known_;
     }
 
     // Words known so far (their ends found).
@@ -346,7 +358,7 @@ class Line {
     }
     void WorkOutFirstWord() const {
         KnowLead();
-        words_.ScanFirstOfWhole(raw_, lead_);
+        words_.ScanNextOfWhole(raw_, lead_);
         facts_ = Facts::kFirstWord;
     }
 
@@ -371,7 +383,8 @@ class Line {
         KnowFirstWord();
         if (index > 0 && index >= words_.Known()) [[unlikely]] {
             assert(!pieces_);
-            words_.Scan(raw_, 0, index, true);
+            do words_.ScanNextOfWhole(raw_, lead_);
+            while (index >= words_.Known());
         }
     }
 

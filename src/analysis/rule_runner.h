@@ -24,6 +24,7 @@
 #include "analysis/line.h"
 #include "larkspan/error.h"
 #include "larkspan/metrics.h"
+#include "platform/inlining.h"
 #include "platform/line_scan.h"
 
 namespace larkspan::analysis {
@@ -41,19 +42,32 @@ class LineReader {
 
     template <class OnPiece, class OnLine>
     void Read(OnPiece&& on_piece, OnLine&& on_line) {
-        platform::LinePiece piece = source_.ReadPiece();
-        Line line = piece.more ? Line(piece.text, kept_) : Line(piece.text);
+        const platform::LinePiece piece = source_.ReadPiece();
+        if (!piece.more) [[likely]] {
+            // A whole line of its own, which nothing out of line sees: the
+            // compiler may keep its facts in registers.
+            const Line line(piece.text);
+            on_piece(line, piece.text, true, true);
+            on_line(line);
+            return;
+        }
+        ReadInPieces(piece, on_piece, on_line);
+    }
+
+  private:
+    template <class OnPiece, class OnLine>
+    LARKSPAN_NOINLINE void ReadInPieces(platform::LinePiece piece, OnPiece& on_piece,
+                                        OnLine& on_line) {
+        Line line(piece.text, kept_);
         for (bool starts = true;; starts = false) {
             on_piece(std::as_const(line), piece.text, starts, !piece.more);
-            if (!piece.more) [[likely]]
-                break;
+            if (!piece.more) break;
             piece = source_.ReadPiece();
             line.Extend(piece);
         }
         on_line(std::as_const(line));
     }
 
-  private:
     Source& source_;
     Line::PiecesKept kept_;
 };

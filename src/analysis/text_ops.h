@@ -36,6 +36,12 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
     return (x - kEveryByte) & ~x & (kEveryByte << 7);
 }
 
+// The high bit of the lowest space or tab byte of x, and possibly of bytes
+// above it (see ZeroBytes); zeros are neither.
+constexpr std::uint64_t SeparatorBytes(std::uint64_t x) {
+    return ZeroBytes(x ^ EightOf(' ')) | ZeroBytes(x ^ EightOf('\t'));
+}
+
 // The place (0 to 7) of the lowest byte of x that is not zero (x != 0).
 constexpr std::size_t LowestNonZeroByte(std::uint64_t x) {
     return static_cast<std::size_t>(std::countr_zero(x)) / 8;
@@ -59,10 +65,8 @@ inline std::size_t LeadingSpaces(std::string_view text) {
 inline std::size_t FindWordEnd(std::string_view text, std::size_t at) {
     for (;; at += 8) {
         if (at >= text.size()) return text.size();
-        const std::uint64_t bytes = detail::LoadUpToEight(text, at);
         // Bytes past the end are zeros, which are neither.
-        const std::uint64_t separators = detail::ZeroBytes(bytes ^ detail::EightOf(' ')) |
-                                         detail::ZeroBytes(bytes ^ detail::EightOf('\t'));
+        const std::uint64_t separators = detail::SeparatorBytes(detail::LoadUpToEight(text, at));
         if (separators != 0) return at + detail::LowestNonZeroByte(separators);
     }
 }

@@ -17,3 +17,11 @@
 #else
 #define LARKSPAN_INLINE inline
 #endif
+
+// On a function: never compiled into its callers, flattened ones included.
+// For a rare path whose body would otherwise be a second copy of the loop.
+#if defined(__GNUC__)
+#define LARKSPAN_NOINLINE [[gnu::noinline]]
+#else
+#define LARKSPAN_NOINLINE
+#endif
