@@ -417,13 +417,16 @@ class Scheduler {
 
     // The last scan of a project is done: its report is finished off the
     // lock (nothing else touches the project meanwhile). It is rendered here,
-    // unless the writing thread waits for this very project: then that
-    // thread renders it, as it would only wait (so the render moves to the
-    // writing thread as far as it keeps up, and to the workers beyond).
-    // The model is freed once the part is on its way: the writing thread
-    // need not wait for that.
+    // unless it is a small one the writing thread waits for: then that
+    // thread renders it, as it would only wait (so the render of many small
+    // projects moves to the writing thread as far as it keeps up, and to the
+    // workers beyond). The model is freed once the part is on its way: the
+    // writing thread need not wait for that (which a large project's would
+    // make it, were it rendered there).
     void Complete(Project& project, std::unique_lock<std::mutex>& lock) {
-        const bool to_writer = writer_waiting_ && &project == &window_.front();
+        constexpr std::size_t kSmallProject = 16;  // members
+        const bool to_writer =
+            writer_waiting_ && &project == &window_.front() && project.scan_count <= kSmallProject;
         lock.unlock();
         ProjectReport report = std::move(*project.outline).Finish();
         FinishedProject finished =
