@@ -1,14 +1,13 @@
 // Finding line ends fast: the one loop every read of every file runs.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) && defined(__GNUC__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_block.h"
 
 namespace larkspan::platform {
 
@@ -22,20 +21,17 @@ struct LinePiece {
     bool more = false;  // the line goes on in the next piece
 };
 
+// The CRs and LFs of a block, bit k for its byte k.
+inline std::uint32_t LineEndsOf(const ByteBlock& block) {
+    return block.Equal('\r') | block.Equal('\n');
+}
+
 // The index of the first CR or LF in data[0, size), or size when there is none.
 inline std::size_t FindLineEnd(const char* data, std::size_t size) {
     std::size_t i = 0;
-#if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-        if (mask != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
+    for (; i + 16 <= size; i += 16)
+        if (const std::uint32_t ends = LineEndsOf(ByteBlock::Load(data + i)))
+            return i + static_cast<std::size_t>(std::countr_zero(ends));
     for (; i < size; ++i)
         if (data[i] == '\r' || data[i] == '\n') return i;
     return size;
@@ -46,19 +42,8 @@ inline std::size_t FindLineEnd(const char* data, std::size_t size) {
 // of 64 bytes with one look at it, and each end with a bit count.
 inline std::uint64_t LineEndMask(const char* data) {
     std::uint64_t mask = 0;
-#if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int part = 0; part < 4; ++part) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
-        const auto bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        mask |= std::uint64_t{bits} << (16 * part);
-    }
-#else
-    for (int i = 0; i < 64; ++i)
-        if (data[i] == '\r' || data[i] == '\n') mask |= std::uint64_t{1} << i;
-#endif
+    for (int part = 0; part < 4; ++part)
+        mask |= std::uint64_t{LineEndsOf(ByteBlock::Load(data + 16 * part))} << (16 * part);
     return mask;
 }
 
