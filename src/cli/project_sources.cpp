@@ -264,11 +264,12 @@ class FolderWalk {
                 std::string below = folder.relative.empty()
                                         ? std::string(name)
                                         : folder.relative + '/' + std::string(name);
-                const std::string path = prefix + std::string(name);
+                // Wanted for a folder, a link or an entry of unknown kind only.
+                auto path = [&] { return prefix + std::string(name); };
                 bool type_error = false;
                 if (kind == platform::EntryKind::kUnknown) {
                     std::error_code look_error;
-                    const fs::file_status status = fs::symlink_status(path, look_error);
+                    const fs::file_status status = fs::symlink_status(path(), look_error);
                     type_error = static_cast<bool>(look_error);
                     kind = type_error                 ? platform::EntryKind::kOther
                            : fs::is_symlink(status)   ? platform::EntryKind::kLink
@@ -280,11 +281,11 @@ class FolderWalk {
                 // A link to a folder is not followed, nor taken for a file.
                 auto links_to_folder = [&] {
                     std::error_code ignored;
-                    return link && fs::is_directory(path, ignored);
+                    return link && fs::is_directory(path(), ignored);
                 };
                 if (kind == platform::EntryKind::kFolder) {
                     if (AnyMatchesAllBelow(excludes_, below)) return;  // not entered
-                    listing.folders.push_back({path, std::move(below),
+                    listing.folders.push_back({path(), std::move(below),
                                                DirectoryPrefix(folder.shown) + std::string(name)});
                 } else if (HasExtension(name, ".vbp") && !AnyMatches(excludes_, below)) {
                     // Any other entry is a project file, whose problems the report shows.
