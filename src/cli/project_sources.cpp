@@ -93,9 +93,20 @@ const MemberFileList::Argument& MemberFileList::ArgumentOf(std::size_t index) co
 }
 
 void MemberFileList::Add(std::string_view relative, MemberKind kind, bool plain_entry) {
-    entries_.push_back(
-        {text_.size(), static_cast<std::uint32_t>(relative.size()), plain_entry ? 1u : 0u, kind});
-    text_ += relative;
+    // A block's room doubles from the first one's up to kLargest, so a
+    // short list stays small and a long one is a few dozen blocks.
+    constexpr std::size_t kFirst = 1024;
+    constexpr std::size_t kLargest = 64 * 1024;
+    if (texts_.empty() || texts_.back().capacity() - texts_.back().size() < relative.size()) {
+        const std::size_t room =
+            texts_.empty() ? kFirst : std::min(kLargest, 2 * texts_.back().capacity());
+        texts_.emplace_back().reserve(std::max(room, relative.size()));
+    }
+    std::string& text = texts_.back();
+    entries_.push_back({static_cast<std::uint32_t>(texts_.size() - 1),
+                        static_cast<std::uint32_t>(text.size()),
+                        static_cast<std::uint32_t>(relative.size()), plain_entry ? 1u : 0u, kind});
+    text += relative;
 }
 
 void MemberFileList::Sort() {
@@ -104,18 +115,33 @@ void MemberFileList::Sort() {
 }
 
 void MemberFileList::Merge(MemberFileList&& files) {
-    if (entries_.empty()) {  // taken over, not copied
-        text_ = std::move(files.text_);
+    if (entries_.empty() && texts_.empty()) {  // taken over
+        texts_ = std::move(files.texts_);
         entries_ = std::move(files.entries_);
     } else {
-        const std::size_t offset = text_.size();
-        text_ += files.text_;
+        const auto shift = static_cast<std::uint32_t>(texts_.size());
+        std::move(files.texts_.begin(), files.texts_.end(), std::back_inserter(texts_));
         for (Entry entry : files.entries_) {
-            entry.offset += offset;
+            entry.block += shift;
             entries_.push_back(entry);
         }
     }
     files = MemberFileList();
+}
+
+MemberFileList MemberFileList::Join(std::vector<MemberFileList>&& lists) {
+    MemberFileList all;
+    std::size_t entries = 0;
+    std::size_t texts = 0;
+    for (const MemberFileList& list : lists) {
+        entries += list.entries_.size();
+        texts += list.texts_.size();
+    }
+    all.entries_.reserve(entries);
+    all.texts_.reserve(texts);
+    for (MemberFileList& list : lists) all.Merge(std::move(list));
+    lists.clear();
+    return all;
 }
 
 void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
@@ -124,7 +150,11 @@ void MemberFileList::Append(std::string shown_prefix, std::string disk_prefix,
     Merge(std::move(files));
     arguments_.push_back(
         {std::move(shown_prefix), std::move(disk_prefix), std::move(real_folder), first});
-    text_.shrink_to_fit();  // kept for the whole run
+    // Kept for the whole run: a block left with much room (the last one a
+    // list filled) is made to fit.
+    for (std::string& text : texts_)
+        if (text.capacity() - text.size() > text.capacity() / 4) text.shrink_to_fit();
+    texts_.shrink_to_fit();
     entries_.shrink_to_fit();
 }
 
@@ -178,8 +208,9 @@ class FolderWalk {
     }
     // The member files, relative to the directory, in byte order.
     MemberFileList TakeMemberFiles() {
-        member_files_.Sort();
-        return std::move(member_files_);
+        MemberFileList files = MemberFileList::Join(std::move(member_files_));
+        files.Sort();
+        return files;
     }
     std::vector<std::string> TakeWarnings() {
         std::sort(warnings_.begin(), warnings_.end());
@@ -193,15 +224,10 @@ class FolderWalk {
         std::string shown;     // as warnings name it
     };
 
+    // What a folder holds besides its member files.
     struct Listing {
         std::vector<Folder> folders;
         std::vector<Found> projects;
-        struct MemberFile {
-            std::string relative;
-            MemberKind kind;
-            bool plain_entry;
-        };
-        std::vector<MemberFile> member_files;
         std::vector<std::string> warnings;
     };
 
@@ -222,10 +248,8 @@ class FolderWalk {
                 ++busy_;
                 lock.unlock();
                 for (; wake > 0; --wake) changed_.notify_one();  // off the lock
-                Listing listing = List(folder);
+                Listing listing = List(folder, found_members);
                 Append(found.projects, listing.projects);
-                for (const auto& file : listing.member_files)
-                    found_members.Add(file.relative, file.kind, file.plain_entry);
                 Append(found.warnings, listing.warnings);
                 lock.lock();
                 --busy_;
@@ -237,7 +261,7 @@ class FolderWalk {
                 if (pending_.empty() && busy_ == 0) changed_.notify_all();
             }
             Append(found_, found.projects);
-            member_files_.Merge(std::move(found_members));
+            member_files_.push_back(std::move(found_members));
             Append(warnings_, found.warnings);
         } catch (...) {
             std::lock_guard lock(mutex_);
@@ -252,18 +276,22 @@ class FolderWalk {
     }
 
     // The kind of each entry comes with the listing where the file system
-    // gives it; only an entry of unknown kind is looked up on its own.
-    Listing List(const Folder& folder) const {
+    // gives it; only an entry of unknown kind is looked up on its own. The
+    // member files go to member_files.
+    Listing List(const Folder& folder, MemberFileList& member_files) const {
         Listing listing;
         const std::string prefix =
             folder.path.empty() || folder.path.back() == '/' ? folder.path : folder.path + '/';
+        // Each entry's path below the directory, made in one text: most are
+        // member files, kept in member_files' own text.
+        std::string below = folder.relative.empty() ? std::string() : folder.relative + '/';
+        const std::size_t below_folder = below.size();
         std::error_code error;
         platform::ListFolder(
             folder.path,
             [&](std::string_view name, platform::EntryKind kind) {
-                std::string below = folder.relative.empty()
-                                        ? std::string(name)
-                                        : folder.relative + '/' + std::string(name);
+                below.resize(below_folder);
+                below += name;
                 // Wanted for a folder, a link or an entry of unknown kind only.
                 auto path = [&] { return prefix + std::string(name); };
                 bool type_error = false;
@@ -285,15 +313,14 @@ class FolderWalk {
                 };
                 if (kind == platform::EntryKind::kFolder) {
                     if (AnyMatchesAllBelow(excludes_, below)) return;  // not entered
-                    listing.folders.push_back({path(), std::move(below),
-                                               DirectoryPrefix(folder.shown) + std::string(name)});
+                    listing.folders.push_back(
+                        {path(), below, DirectoryPrefix(folder.shown) + std::string(name)});
                 } else if (HasExtension(name, ".vbp") && !AnyMatches(excludes_, below)) {
                     // Any other entry is a project file, whose problems the report shows.
-                    if (!links_to_folder())
-                        listing.projects.push_back({std::move(below), plain_entry});
+                    if (!links_to_folder()) listing.projects.push_back({below, plain_entry});
                 } else if (const auto member_kind = MemberKindOfFile(name);
                            member_kind && !AnyMatches(excludes_, below) && !links_to_folder()) {
-                    listing.member_files.push_back({std::move(below), *member_kind, plain_entry});
+                    member_files.Add(below, *member_kind, plain_entry);
                 }
             },
             error);
@@ -309,7 +336,7 @@ class FolderWalk {
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
     std::vector<Found> found_;
-    MemberFileList member_files_;  // in the order the readers ended
+    std::vector<MemberFileList> member_files_;  // each reader's, in the order they ended
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;
 };
@@ -394,13 +421,14 @@ std::string RealFolder(const std::string& folder) {
 }
 
 // The projects below folder (the directory on disk), named below the
-// directory as it was given.
+// directory as it was given, each handed to found (in byte order of the
+// path below) as soon as it is written out; returns how many.
 // The member files found go to member_files when it is given.
-std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::string& directory,
-                                         std::vector<std::string>& warnings, unsigned readers,
-                                         const std::vector<PathGlob>& excludes,
-                                         WorkerPool* pool = nullptr,
-                                         MemberFileList* member_files = nullptr) {
+template <class Found>
+std::size_t FindProjectsIn(const std::string& folder, const std::string& directory,
+                           std::vector<std::string>& warnings, unsigned readers,
+                           const std::vector<PathGlob>& excludes, const Found& found,
+                           WorkerPool* pool = nullptr, MemberFileList* member_files = nullptr) {
     // No more readers than cores: they would only wait for each other.
     readers = std::clamp(readers, 1u, std::max(1u, std::thread::hardware_concurrency()));
     std::optional<WorkerPool> own_pool;
@@ -410,19 +438,19 @@ std::vector<FoundProject> FindProjectsIn(const std::string& folder, const std::s
     FolderWalk walk(folder, directory, excludes);
     walk.Run(readers, *pool);
     for (std::string& warning : walk.TakeWarnings()) warnings.push_back(std::move(warning));
-    const auto below = walk.TakeFound();  // byte order of the path below
+    auto below = walk.TakeFound();  // byte order of the path below
     const std::string shown_prefix = DirectoryPrefix(directory);
     const std::string disk_prefix = DirectoryPrefix(folder);
     const std::string real_folder = RealFolder(folder);
     if (member_files != nullptr)
         member_files->Append(shown_prefix, disk_prefix, walk.TakeMemberFiles(), real_folder);
-    std::vector<FoundProject> projects;
-    projects.reserve(below.size());
-    for (const auto& [relative, plain_entry] : below)
-        projects.push_back(
-            {shown_prefix + relative, disk_prefix + relative,
-             plain_entry ? platform::RealPathBelow(real_folder, relative) : std::string()});
-    return projects;
+    for (auto& [relative, plain_entry] : below) {
+        found(FoundProject{
+            shown_prefix + relative, disk_prefix + relative,
+            plain_entry ? platform::RealPathBelow(real_folder, relative) : std::string()});
+        std::string().swap(relative);  // the whole list is not held twice
+    }
+    return below.size();
 }
 
 }  // namespace
@@ -432,9 +460,8 @@ std::vector<std::string> FindProjects(const std::string& directory,
                                       const std::vector<PathGlob>& excludes) {
     // The folder is looked up as every path is ("\" or another letter case).
     std::vector<std::string> shown;
-    for (FoundProject& project :
-         FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers, excludes))
-        shown.push_back(std::move(project.shown));
+    FindProjectsIn(platform::ResolvePath(directory), directory, warnings, readers, excludes,
+                   [&](FoundProject&& project) { shown.push_back(std::move(project.shown)); });
     return shown;
 }
 
@@ -445,12 +472,14 @@ SourceList CollectProjects(const std::vector<std::string>& arguments, unsigned r
         std::error_code error;
         const std::string folder = platform::ResolvePath(argument);
         if (fs::is_directory(folder, error)) {
-            auto projects = FindProjectsIn(folder, argument, collector.Warnings(), readers,
-                                           excludes, pool, &collector.MemberFiles());
-            if (projects.empty()) collector.Warn("no project files (.vbp) found in " + argument);
-            for (FoundProject& project : projects)
-                collector.AddProject(std::move(project.shown), std::move(project.on_disk),
-                                     std::move(project.real));
+            const std::size_t found = FindProjectsIn(
+                folder, argument, collector.Warnings(), readers, excludes,
+                [&](FoundProject&& project) {
+                    collector.AddProject(std::move(project.shown), std::move(project.on_disk),
+                                         std::move(project.real));
+                },
+                pool, &collector.MemberFiles());
+            if (found == 0) collector.Warn("no project files (.vbp) found in " + argument);
         } else if (HasExtension(argument, ".vbg")) {
             try {
                 auto projects = ReadGroup(argument);

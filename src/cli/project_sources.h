@@ -90,9 +90,11 @@ struct MemberFileSource {
 };
 
 // The member files directory walks found, in a compact form: each file's
-// path below its directory argument once in one text, the argument's shown
-// and disk prefixes once per argument. A tree of many files costs a few
-// dozen bytes a file for the whole run.
+// path below its directory argument once, in blocks of text that are never
+// moved or copied once written (so a walk's readers, each filling lists of
+// its own, leave no grown and freed copies behind them), the argument's
+// shown and disk prefixes once per argument. A tree of many files costs a
+// few dozen bytes a file for the whole run.
 class MemberFileList {
   public:
     std::size_t size() const { return entries_.size(); }
@@ -103,9 +105,12 @@ class MemberFileList {
     // A file found, relative to its directory argument; plain_entry: it is
     // no link.
     void Add(std::string_view relative, MemberKind kind, bool plain_entry = false);
-    // Files added (Add) without prefixes, after these (taken over when
-    // there are none yet).
+    // Files added (Add) without prefixes, after these: their text taken
+    // over, not copied.
     void Merge(MemberFileList&& files);
+    // The lists, one after the other, as Merge would join them, with room
+    // made for all their files at once.
+    static MemberFileList Join(std::vector<MemberFileList>&& lists);
     // Puts the files in byte order of their relative paths.
     void Sort();
     // The files of one directory argument, added (Add) without prefixes,
@@ -117,7 +122,8 @@ class MemberFileList {
 
   private:
     struct Entry {
-        std::size_t offset;  // of its relative path in text_
+        std::uint32_t block;   // of texts_
+        std::uint32_t offset;  // of its relative path in the block
         std::uint32_t length : 31;
         std::uint32_t plain_entry : 1;
         MemberKind kind;
@@ -130,10 +136,11 @@ class MemberFileList {
     };
     const Argument& ArgumentOf(std::size_t index) const;
     std::string_view Relative(const Entry& entry) const {
-        return std::string_view(text_).substr(entry.offset, entry.length);
+        return std::string_view(texts_[entry.block]).substr(entry.offset, entry.length);
     }
 
-    std::string text_;
+    // Filled one after the other, each up to the room it was made with.
+    std::vector<std::string> texts_;
     std::vector<Entry> entries_;
     std::vector<Argument> arguments_;
 };
