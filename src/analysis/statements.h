@@ -300,7 +300,12 @@ template <class Listener>
 inline void StatementReader<Listener>::AddWordBytes(std::string_view text, std::size_t at,
                                                     std::size_t end) {
     const std::size_t count = end - at;
-    if (size_ < 8) {
+    if (size_ == 0) [[likely]] {
+        // The word's first bytes: the eight loaded hold bytes past it only
+        // when it has ended here, and its keyword is told by its size.
+        packed_ = detail::LoadUpToEight(text, at);
+        if (count > 8) ninth_ = text[at + 8];
+    } else if (size_ < 8) {
         // Only the first eight bytes are packed, the ninth kept alone (read
         // from the whole text: eight bytes at once where it holds them).
         std::uint64_t first = detail::LoadUpToEight(text, at);
