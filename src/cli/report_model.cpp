@@ -81,10 +81,11 @@ ListedMembers ListMembers(const ProjectFileText& project, Count count, Name name
         listed.members.push_back(
             {std::move(key), ((*member).*name)(), {}, {}, MemberMetrics{}, {}});
         listed.scans.emplace_back([member](MemberReport& report) {
+            // Read first: the lookup then knows the file from its open.
+            report.metrics = member->ScanAll();
             platform::Seen seen;
             report.file = platform::ResolvePath(member->MemberFilePath(), &seen);
             report.real_path = platform::RealPath(report.file, seen);
-            report.metrics = member->ScanAll();
         });
     }
     return listed;

@@ -55,13 +55,16 @@ FileHandle FileHandle::OpenForReading(std::string_view resolved_path) {
     // A NUL would cut the name short and open another file.
     if (resolved_path.empty() || resolved_path.find('\0') != std::string_view::npos)
         throw PlatformError(kPathFileAccessError);
-    return FileHandle(OpenNative(resolved_path));
+    bool plain_entry = false;
+    const std::intptr_t native = OpenNative(resolved_path, plain_entry);
+    return FileHandle(native, plain_entry);
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         Close();
         native_ = other.native_;
+        plain_entry_ = other.plain_entry_;
         other.native_ = -1;
     }
     return *this;

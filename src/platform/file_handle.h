@@ -17,7 +17,10 @@ class FileHandle {
     static FileHandle OpenForReading(std::string_view resolved_path);
 
     FileHandle() = default;
-    FileHandle(FileHandle&& other) noexcept : native_(other.native_) { other.native_ = -1; }
+    FileHandle(FileHandle&& other) noexcept
+        : native_(other.native_), plain_entry_(other.plain_entry_) {
+        other.native_ = -1;
+    }
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -26,14 +29,19 @@ class FileHandle {
     // Up to size bytes; 0 at the end of the file. 75 on a read error.
     std::size_t Read(char* buffer, std::size_t size);
     bool IsOpen() const { return native_ != -1; }
+    // The path opened named the file itself, no link (known where the
+    // system tells it on the open; false elsewhere).
+    bool ReachedPlainEntry() const { return plain_entry_; }
     void Close();
 
   private:
-    explicit FileHandle(std::intptr_t native) : native_(native) {}
+    FileHandle(std::intptr_t native, bool plain_entry)
+        : native_(native), plain_entry_(plain_entry) {}
     // The system's open of a path already checked to be non-empty and free
-    // of NULs (posix/ or win32/).
-    static std::intptr_t OpenNative(std::string_view path);
+    // of NULs (posix/ or win32/); plain_entry tells ReachedPlainEntry.
+    static std::intptr_t OpenNative(std::string_view path, bool& plain_entry);
     std::intptr_t native_ = -1;
+    bool plain_entry_ = false;
 };
 
 // While one lives, every file opened for reading (or refused for want of

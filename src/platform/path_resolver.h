@@ -24,7 +24,9 @@ enum class Seen {
     kPlainEntry,  // an existing entry that is no link
 };
 
-// seen, when given, tells what was seen of the path returned.
+// seen, when given, tells what was seen of the path returned. A path this
+// thread has just opened (OpenForReading, no lookup since) is known from
+// that open when it named the file itself, without another look at it.
 std::string ResolvePath(std::string_view path, Seen* seen = nullptr);
 
 // A letter as the resolver compares names: ASCII letters in one case, every

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,44 @@ TEST(ResolvePath, LeavesMissingPathsForTheOpenToReport) {
     EXPECT_EQ(ResolvePath(""), "");
     EXPECT_FALSE(IsRegularFile(root + "/nothing"));
     EXPECT_FALSE(IsRegularFile(root));
+}
+
+TEST(ResolvePath, KnowsTheFileJustOpenedFromItsOpenOnce) {
+    TempDir dir;
+    dir.Write("a.frm", "x");
+    dir.Write("b.frm", "x");
+    std::filesystem::create_symlink(dir.Path("a.frm"), dir.Path("link.frm"));
+    const std::string a = dir.Path("a.frm");
+    Seen seen = Seen::kNothing;
+
+    // The file itself: known from the open, even once it is gone.
+    EXPECT_TRUE(OpenForReading(a).ReachedPlainEntry());
+    std::remove(a.c_str());
+    EXPECT_EQ(ResolvePath(a, &seen), a);
+    EXPECT_EQ(seen, Seen::kPlainEntry);
+    // Asked again, the path is looked at.
+    EXPECT_EQ(ResolvePath(a, &seen), a);
+    EXPECT_EQ(seen, Seen::kNothing);
+
+    // Another lookup in between forgets the open.
+    dir.Write("a.frm", "x");
+    EXPECT_TRUE(OpenForReading(a).IsOpen());
+    std::remove(a.c_str());
+    EXPECT_EQ(ResolvePath(dir.Path("b.frm")), dir.Path("b.frm"));
+    EXPECT_EQ(ResolvePath(a, &seen), a);
+    EXPECT_EQ(seen, Seen::kNothing);
+
+    // A link is opened and read, and is never a plain entry.
+    dir.Write("a.frm", "x");
+    const FileHandle through_link = OpenForReading(dir.Path("link.frm"));
+    EXPECT_TRUE(through_link.IsOpen());
+    EXPECT_FALSE(through_link.ReachedPlainEntry());
+    EXPECT_EQ(ResolvePath(dir.Path("link.frm"), &seen), dir.Path("link.frm"));
+    EXPECT_EQ(seen, Seen::kNothing);
+
+    // A path found in other letter case is looked up as before.
+    EXPECT_TRUE(OpenForReading(dir.Path("B.FRM")).IsOpen());
+    EXPECT_EQ(ResolvePath(dir.Path("B.FRM"), &seen), dir.Path("b.frm"));
 }
 
 TEST(IsRegularFile, ExcludesHiddenFiles) {

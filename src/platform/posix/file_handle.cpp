@@ -28,7 +28,7 @@ int OpenErrorNumber(int error) {
 
 }  // namespace
 
-std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
+std::intptr_t FileHandle::OpenNative(std::string_view resolved_path, bool& plain_entry) {
     // The name with its NUL: on the stack for the usual lengths, as every
     // member file of a scan is opened here.
     char short_name[256];
@@ -42,8 +42,13 @@ std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
         name = long_name.c_str();
     }
     // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular
-    // file is refused before a byte is read.
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // file is refused before a byte is read. The first open follows no link
+    // at the end of the path, so that its success also tells the caller
+    // that the path names the file itself; a link is then opened as usual.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(name, kFlags | O_NOFOLLOW);
+    plain_entry = fd >= 0;
+    if (fd < 0 && (errno == ELOOP || errno == EMLINK)) fd = ::open(name, kFlags);
     struct stat info {};
     if (fd < 0) {
         const int open_error = errno;

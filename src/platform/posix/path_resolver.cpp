@@ -243,6 +243,12 @@ struct LastLookup {
 };
 thread_local LastLookup t_last_lookup;
 
+// The path the last file this thread opened for reading was opened by, as
+// written, when it named the file itself (no link); empty otherwise, and
+// emptied by the next lookup. A scan that reads a member and then looks it
+// up (for its real path) needs no second look at it.
+thread_local std::string t_opened_plain;
+
 // A path split into a part taken as it is (a found file's folder) and the
 // rest, where "\" separates as "/" does.
 struct SplitPath {
@@ -355,6 +361,12 @@ std::string ResolvePath(std::string_view path, Seen* seen) {
     const SplitPath split = Split(path);
     const std::string written = split.literal + split.rest;
     if (written.empty()) return written;
+    const bool just_opened = seen != nullptr && t_opened_plain == written;
+    t_opened_plain.clear();
+    if (just_opened) {
+        *seen = Seen::kPlainEntry;
+        return written;
+    }
     if (const std::optional<mode_t> type = EntryType(written)) {
         if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
         return written;
@@ -369,8 +381,11 @@ FileHandle OpenForReading(std::string_view path) {
         const SplitPath split = Split(path);
         return split.literal + split.rest;
     }();
+    t_opened_plain.clear();
     try {
-        return FileHandle::OpenForReading(written);
+        FileHandle file = FileHandle::OpenForReading(written);
+        if (file.ReachedPlainEntry()) t_opened_plain = written;
+        return file;
     } catch (const Error& e) {
         // Only a name that does not exist as written may match in other case.
         if (e.number() != kFileNotFound) throw;

@@ -40,7 +40,8 @@ int OpenErrorNumber(DWORD error, const std::wstring& path) {
 
 }  // namespace
 
-std::intptr_t FileHandle::OpenNative(std::string_view resolved_path) {
+std::intptr_t FileHandle::OpenNative(std::string_view resolved_path, bool& plain_entry) {
+    plain_entry = false;  // links are not told apart here
     std::wstring path = win32::WidePath(resolved_path);
     // Read only, others may read too; an existing file only, never created.
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
