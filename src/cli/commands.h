@@ -8,8 +8,13 @@
 
 namespace larkspan::cli {
 
-// Messages (warnings, failures) go to err, prefixed "larkspan: ".
-RunResult RunReportCommand(const ReportOptions& options, std::ostream& err);
+class WorkerPool;
+
+// Messages (warnings, failures) go to err, prefixed "larkspan: ". The
+// report's threads are those of pool (one of options.jobs threads made for
+// the run, and ended with it, when none is given).
+RunResult RunReportCommand(const ReportOptions& options, std::ostream& err,
+                           WorkerPool* pool = nullptr);
 RunResult RunAboutCommand(std::ostream& err);
 RunResult RunRegistrationCommand(bool register_server, std::ostream& out, std::ostream& err);
 

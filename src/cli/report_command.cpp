@@ -52,7 +52,7 @@ std::unique_ptr<ReportPrinter> MakePrinter(const ReportOptions& options) {
 
 }  // namespace
 
-RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
+RunResult RunReportCommand(const ReportOptions& options, std::ostream& err, WorkerPool* pool) {
     try {
         SetCodePage(options.code_page);
     } catch (const Error&) {
@@ -85,7 +85,8 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err) {
     // The folders are read, and the projects analysed, on several threads:
     // the same ones.
     if (options.jobs > 1) platform::GrowHeapsInLargeSteps();
-    WorkerPool workers(options.jobs);
+    std::optional<WorkerPool> own_pool;
+    WorkerPool& workers = pool != nullptr ? *pool : own_pool.emplace(options.jobs);
     const SourceList sources =
         CollectProjects(options.paths, options.jobs, options.excludes, &workers);
     for (const std::string& warning : sources.warnings)
