@@ -147,9 +147,13 @@ TEST(ResolvePath, KnowsTheFileJustOpenedFromItsOpenOnce) {
     EXPECT_EQ(ResolvePath(dir.Path("link.frm"), &seen), dir.Path("link.frm"));
     EXPECT_EQ(seen, Seen::kNothing);
 
-    // A path found in other letter case is looked up as before.
+    // A path opened in other letter case is found as before, and known
+    // from that open too.
     EXPECT_TRUE(OpenForReading(dir.Path("B.FRM")).IsOpen());
     EXPECT_EQ(ResolvePath(dir.Path("B.FRM"), &seen), dir.Path("b.frm"));
+    EXPECT_EQ(seen, Seen::kPlainEntry);
+    EXPECT_EQ(ResolvePath(dir.Path("B.FRM"), &seen), dir.Path("b.frm"));
+    EXPECT_EQ(seen, Seen::kNothing);
 }
 
 TEST(IsRegularFile, ExcludesHiddenFiles) {

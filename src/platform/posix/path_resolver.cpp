@@ -351,29 +351,49 @@ std::string ResolveLetterCase(const SplitPath& split, const std::string& written
 
 }  // namespace
 
-std::string ResolvePath(std::string_view path, Seen* seen) {
+namespace {
+
+// ResolvePath; written_missing: the path as written was just found missing
+// (its open failed), so it is not looked at again.
+std::string Resolve(std::string_view path, Seen* seen, bool written_missing) {
     if (seen != nullptr) *seen = Seen::kNothing;
+    // What the last open saw answers this lookup only.
+    struct ForgetOpened {
+        ~ForgetOpened() { t_opened_plain.clear(); }
+    } forget_opened;
+    const auto opened = [seen](const std::string& found) {
+        if (seen != nullptr && !found.empty() && found == t_opened_plain) *seen = Seen::kPlainEntry;
+    };
     if (t_found && path == t_found->shown_path) return t_found->disk_path;
     const std::uint64_t store = g_store_id.load(std::memory_order_acquire);
     LastLookup& last = t_last_lookup;
-    if (store != 0 && last.store == store && last.found == t_found_changes && last.path == path)
+    if (store != 0 && last.store == store && last.found == t_found_changes && last.path == path) {
+        opened(last.resolved);
         return last.resolved;
+    }
     const SplitPath split = Split(path);
     const std::string written = split.literal + split.rest;
     if (written.empty()) return written;
-    const bool just_opened = seen != nullptr && t_opened_plain == written;
-    t_opened_plain.clear();
-    if (just_opened) {
+    if (seen != nullptr && written == t_opened_plain) {
         *seen = Seen::kPlainEntry;
         return written;
     }
-    if (const std::optional<mode_t> type = EntryType(written)) {
-        if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
-        return written;
+    if (!written_missing) {
+        if (const std::optional<mode_t> type = EntryType(written)) {
+            if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
+            return written;
+        }
     }
     std::string resolved = ResolveLetterCase(split, written);
     if (store != 0) last = {store, t_found_changes, std::string(path), resolved};
+    opened(resolved);
     return resolved;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view path, Seen* seen) {
+    return Resolve(path, seen, false);
 }
 
 FileHandle OpenForReading(std::string_view path) {
@@ -389,9 +409,11 @@ FileHandle OpenForReading(std::string_view path) {
     } catch (const Error& e) {
         // Only a name that does not exist as written may match in other case.
         if (e.number() != kFileNotFound) throw;
-        std::string resolved = ResolvePath(path);
+        std::string resolved = Resolve(path, nullptr, true);
         if (resolved == written) throw;
-        return FileHandle::OpenForReading(resolved);
+        FileHandle file = FileHandle::OpenForReading(resolved);
+        if (file.ReachedPlainEntry()) t_opened_plain = std::move(resolved);
+        return file;
     }
 }
 
