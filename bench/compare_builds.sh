@@ -3,7 +3,9 @@
 # kind (larkspan_bench scan/<kind>/ScanMember) and the report of a generated
 # code base (wall time), the two builds' runs interleaved so that a change of
 # load strikes both alike. Each figure is the fastest of its runs: on a
-# machine others share, the other runs measure the others.
+# machine others share, the other runs measure the others. The report is
+# given twice: wall time, and the processor time it used (user + system),
+# which other tenants of a shared machine move less.
 #
 #   bench/compare_builds.sh OLD_BUILD_DIR NEW_BUILD_DIR [ROUNDS]
 set -euo pipefail
@@ -21,12 +23,16 @@ scan() {  # build dir -> "name ns" lines
 }
 
 python3 "$here/gen_corpus.py" --out "$work/corpus" --projects 20 --lines 300000 --seed 3 >/dev/null
-report() {  # build dir -> seconds
-    local start end
-    start=$(date +%s.%N)
-    "$1/src/cli/larkspan" report --quiet --jobs 1 --format json "$work/corpus" >/dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc
+report() {  # build dir -> "wall cpu" seconds
+    python3 - "$1/src/cli/larkspan" "$work/corpus" <<'PY'
+import os, subprocess, sys, time
+start = time.perf_counter()
+child = subprocess.Popen([sys.argv[1], "report", "--quiet", "--jobs", "1", "--format", "json",
+                          sys.argv[2]], stdout=subprocess.DEVNULL)
+_, status, usage = os.wait4(child.pid, 0)
+if status != 0: sys.exit("the report failed")
+print(time.perf_counter() - start, usage.ru_utime + usage.ru_stime)
+PY
 }
 
 for ((i = 0; i < rounds; i++)); do
@@ -45,6 +51,9 @@ for name in $(awk '{print $1}' "$work/old.scan" | sort -u); do
     n=$(awk -v n="$name" '$1 == n {print $2}' "$work/new.scan" | fastest)
     printf '%-26s %10s ns %10s ns %8.3f\n' "$name" "$o" "$n" "$(echo "$n / $o" | bc -l)"
 done
-o=$(fastest <"$work/old.report")
-n=$(fastest <"$work/new.report")
-printf '%-26s %11.3f s %11.3f s %8.3f\n' "report (300k lines, -j1)" "$o" "$n" "$(echo "$n / $o" | bc -l)"
+for column in 1 2; do
+    label=$([[ $column == 1 ]] && echo "report (300k lines, -j1)" || echo "  its processor time")
+    o=$(awk -v c=$column '{print $c}' "$work/old.report" | fastest)
+    n=$(awk -v c=$column '{print $c}' "$work/new.report" | fastest)
+    printf '%-26s %11.3f s %11.3f s %8.3f\n' "$label" "$o" "$n" "$(echo "$n / $o" | bc -l)"
+done
