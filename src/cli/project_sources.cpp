@@ -1,7 +1,8 @@
 #include "cli/project_sources.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -190,6 +191,7 @@ class FolderWalk {
     // Reads every folder on the calling thread and up to readers - 1 others
     // of the pool.
     void Run(unsigned readers, WorkerPool& pool) {
+        found_.resize(readers);
         RunOnPool(&pool, readers - 1, [this] { Read(); });
         if (failure_) std::rethrow_exception(failure_);
     }
@@ -202,19 +204,25 @@ class FolderWalk {
 
     // The project files, in byte order of their relative paths.
     std::vector<Found> TakeFound() {
-        std::sort(found_.begin(), found_.end(),
+        std::vector<Found> projects;
+        for (Findings& reader : found_) Append(projects, reader.projects);
+        std::sort(projects.begin(), projects.end(),
                   [](const Found& a, const Found& b) { return a.relative < b.relative; });
-        return std::move(found_);
+        return projects;
     }
     // The member files, relative to the directory, in byte order.
     MemberFileList TakeMemberFiles() {
-        MemberFileList files = MemberFileList::Join(std::move(member_files_));
+        std::vector<MemberFileList> lists;
+        for (Findings& reader : found_) lists.push_back(std::move(reader.member_files));
+        MemberFileList files = MemberFileList::Join(std::move(lists));
         files.Sort();
         return files;
     }
     std::vector<std::string> TakeWarnings() {
-        std::sort(warnings_.begin(), warnings_.end());
-        return std::move(warnings_);
+        std::vector<std::string> warnings;
+        for (Findings& reader : found_) Append(warnings, reader.warnings);
+        std::sort(warnings.begin(), warnings.end());
+        return warnings;
     }
 
   private:
@@ -231,24 +239,42 @@ class FolderWalk {
         std::vector<std::string> warnings;
     };
 
+    // What one reader found.
+    struct Findings {
+        std::vector<Found> projects;
+        MemberFileList member_files;
+        std::vector<std::string> warnings;
+    };
+
     void Read() {
-        // What this reader finds joins the walk's when it is done, so the
-        // lock is taken for the folders alone meanwhile (the member files
-        // kept compact, a few dozen bytes each).
-        Listing found;
-        MemberFileList found_members;
+        // What this reader finds is kept in a place of its own, so the lock
+        // is taken for the folders alone (the member files kept compact, a
+        // few dozen bytes each).
+        Findings& found = found_[next_reader_++];
         try {
             std::size_t wake = 0;  // readers to wake for the folders this one found
             std::unique_lock lock(mutex_);
             for (;;) {
-                changed_.wait(lock, [&] { return !pending_.empty() || busy_ == 0 || failure_; });
+                if (pending_.empty() && busy_ > 0 && !failure_) {
+                    // Waits for more folders off the lock: at the end of the
+                    // walk every reader leaves at once, rather than one after
+                    // another through the lock (some 35 us each here).
+                    const std::uint32_t seen = changes_.load();
+                    ++waiting_;
+                    lock.unlock();
+                    changes_.wait(seen);
+                    if (over_.load()) return;
+                    lock.lock();
+                    --waiting_;
+                    continue;
+                }
                 if (pending_.empty() || failure_) break;
                 const Folder folder = std::move(pending_.back());
                 pending_.pop_back();
                 ++busy_;
                 lock.unlock();
-                for (; wake > 0; --wake) changed_.notify_one();  // off the lock
-                Listing listing = List(folder, found_members);
+                for (; wake > 0; --wake) changes_.notify_one();  // off the lock
+                Listing listing = List(folder, found.member_files);
                 Append(found.projects, listing.projects);
                 Append(found.warnings, listing.warnings);
                 lock.lock();
@@ -256,18 +282,25 @@ class FolderWalk {
                 // This reader goes on with one of the folders it found; one
                 // waiting reader is woken for each other one, and all of them
                 // once the walk is over (rather than all for every folder).
-                wake = listing.folders.empty() ? 0 : listing.folders.size() - 1;
+                // (Only readers that wait are woken: a wake costs a call to
+                // the system even when none waits.)
+                wake = std::min(listing.folders.empty() ? 0 : listing.folders.size() - 1, waiting_);
                 Append(pending_, listing.folders);
-                if (pending_.empty() && busy_ == 0) changed_.notify_all();
+                ++changes_;
+                if (pending_.empty() && busy_ == 0) End();
             }
-            Append(found_, found.projects);
-            member_files_.push_back(std::move(found_members));
-            Append(warnings_, found.warnings);
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
-            changed_.notify_all();
+            End();
         }
+    }
+
+    // Under the lock: the walk is over (or failed); every waiting reader leaves.
+    void End() {
+        over_ = true;
+        ++changes_;
+        changes_.notify_all();
     }
 
     template <class T>
@@ -332,12 +365,15 @@ class FolderWalk {
 
     const std::vector<PathGlob>& excludes_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<Folder> pending_;
     std::size_t busy_ = 0;  // folders being read
-    std::vector<Found> found_;
-    std::vector<MemberFileList> member_files_;  // each reader's, in the order they ended
-    std::vector<std::string> warnings_;
+    // Changed (under the lock) whenever folders are added or the walk is
+    // over; readers with nothing to do wait for it to change.
+    std::atomic<std::uint32_t> changes_{0};
+    std::atomic<bool> over_{false};
+    std::size_t waiting_ = 0;      // readers waiting for changes_ to change
+    std::vector<Findings> found_;  // a place for each reader
+    std::atomic<std::size_t> next_reader_{0};
     std::exception_ptr failure_;
 };
 
