@@ -106,10 +106,13 @@ class FoundRealPaths {
     // them) and waits for any taken elsewhere; the first failure is
     // rethrown here.
     std::vector<std::string>& Complete(WorkerPool* pool, std::size_t workers) {
-        RunOnPool(pool, workers - 1, [this] {
-            while (RunSome()) {
-            }
-        });
+        // Mostly each is taken by now: then no worker is woken for nothing
+        // (waking them and waiting for them took some 0.2 ms with 15).
+        if (next_.load() < paths_.size())
+            RunOnPool(pool, workers - 1, [this] {
+                while (RunSome()) {
+                }
+            });
         std::unique_lock lock(mutex_);
         all_done_.wait(lock, [&] { return done_ == paths_.size(); });
         if (failure_) std::rethrow_exception(failure_);
