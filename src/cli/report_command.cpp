@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -53,6 +55,17 @@ std::unique_ptr<ReportPrinter> MakePrinter(const ReportOptions& options) {
 }  // namespace
 
 RunResult RunReportCommand(const ReportOptions& options, std::ostream& err, WorkerPool* pool) {
+    // The folders are read, and the projects analysed, on several threads:
+    // the same ones. A folder's walk wants them all at once: they start
+    // while the run gets ready (a thread took 0.1 to 0.4 ms to start here).
+    if (options.jobs > 1) platform::GrowHeapsInLargeSteps();
+    std::optional<WorkerPool> own_pool;
+    WorkerPool& workers = pool != nullptr ? *pool : own_pool.emplace(options.jobs);
+    if (std::any_of(options.paths.begin(), options.paths.end(), [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error);
+        }))
+        workers.Prestart(options.jobs - 1);
     try {
         SetCodePage(options.code_page);
     } catch (const Error&) {
@@ -82,11 +95,6 @@ RunResult RunReportCommand(const ReportOptions& options, std::ostream& err, Work
         return RunResult::kCannotWrite;
     };
 
-    // The folders are read, and the projects analysed, on several threads:
-    // the same ones.
-    if (options.jobs > 1) platform::GrowHeapsInLargeSteps();
-    std::optional<WorkerPool> own_pool;
-    WorkerPool& workers = pool != nullptr ? *pool : own_pool.emplace(options.jobs);
     const SourceList sources =
         CollectProjects(options.paths, options.jobs, options.excludes, &workers);
     for (const std::string& warning : sources.warnings)
