@@ -243,11 +243,16 @@ struct LastLookup {
 };
 thread_local LastLookup t_last_lookup;
 
-// The path the last file this thread opened for reading was opened by, as
-// written, when it named the file itself (no link); empty otherwise, and
-// emptied by the next lookup. A scan that reads a member and then looks it
-// up (for its real path) needs no second look at it.
-thread_local std::string t_opened_plain;
+// The last file this thread opened for reading, when the path it was
+// opened by named the file itself (no link): the path as asked and the
+// path opened; forgotten at the next lookup. A scan that reads a member and
+// then looks it up (for its real path) needs no second look at it.
+struct OpenedFile {
+    std::string asked;
+    std::string opened;       // empty: none
+    std::uint64_t found = 0;  // t_found_changes then
+};
+thread_local OpenedFile t_opened;
 
 // A path split into a part taken as it is (a found file's folder) and the
 // rest, where "\" separates as "/" does.
@@ -359,25 +364,21 @@ std::string Resolve(std::string_view path, Seen* seen, bool written_missing) {
     if (seen != nullptr) *seen = Seen::kNothing;
     // What the last open saw answers this lookup only.
     struct ForgetOpened {
-        ~ForgetOpened() { t_opened_plain.clear(); }
+        ~ForgetOpened() { t_opened.opened.clear(); }
     } forget_opened;
-    const auto opened = [seen](const std::string& found) {
-        if (seen != nullptr && !found.empty() && found == t_opened_plain) *seen = Seen::kPlainEntry;
-    };
     if (t_found && path == t_found->shown_path) return t_found->disk_path;
+    if (seen != nullptr && !t_opened.opened.empty() && t_opened.found == t_found_changes &&
+        path == t_opened.asked) {
+        *seen = Seen::kPlainEntry;
+        return std::move(t_opened.opened);
+    }
     const std::uint64_t store = g_store_id.load(std::memory_order_acquire);
     LastLookup& last = t_last_lookup;
-    if (store != 0 && last.store == store && last.found == t_found_changes && last.path == path) {
-        opened(last.resolved);
+    if (store != 0 && last.store == store && last.found == t_found_changes && last.path == path)
         return last.resolved;
-    }
     const SplitPath split = Split(path);
     const std::string written = split.literal + split.rest;
     if (written.empty()) return written;
-    if (seen != nullptr && written == t_opened_plain) {
-        *seen = Seen::kPlainEntry;
-        return written;
-    }
     if (!written_missing) {
         if (const std::optional<mode_t> type = EntryType(written)) {
             if (seen != nullptr && *type != S_IFLNK) *seen = Seen::kPlainEntry;
@@ -386,7 +387,6 @@ std::string Resolve(std::string_view path, Seen* seen, bool written_missing) {
     }
     std::string resolved = ResolveLetterCase(split, written);
     if (store != 0) last = {store, t_found_changes, std::string(path), resolved};
-    opened(resolved);
     return resolved;
 }
 
@@ -397,23 +397,29 @@ std::string ResolvePath(std::string_view path, Seen* seen) {
 }
 
 FileHandle OpenForReading(std::string_view path) {
-    const std::string written = t_found && path == t_found->shown_path ? t_found->disk_path : [&] {
+    std::string written = t_found && path == t_found->shown_path ? t_found->disk_path : [&] {
         const SplitPath split = Split(path);
         return split.literal + split.rest;
     }();
-    t_opened_plain.clear();
+    t_opened.opened.clear();
+    const auto opened = [path](FileHandle file, std::string opened_by) {
+        if (file.ReachedPlainEntry()) {
+            t_opened.asked.assign(path);
+            t_opened.opened = std::move(opened_by);
+            t_opened.found = t_found_changes;
+        }
+        return file;
+    };
     try {
         FileHandle file = FileHandle::OpenForReading(written);
-        if (file.ReachedPlainEntry()) t_opened_plain = written;
-        return file;
+        return opened(std::move(file), std::move(written));
     } catch (const Error& e) {
         // Only a name that does not exist as written may match in other case.
         if (e.number() != kFileNotFound) throw;
         std::string resolved = Resolve(path, nullptr, true);
         if (resolved == written) throw;
         FileHandle file = FileHandle::OpenForReading(resolved);
-        if (file.ReachedPlainEntry()) t_opened_plain = std::move(resolved);
-        return file;
+        return opened(std::move(file), std::move(resolved));
     }
 }
 
