@@ -210,6 +210,21 @@ class Scheduler {
         return project;
     }
 
+    // On the writing thread, a project just written: a large part (many
+    // pieces, made on many threads) is freed by a worker with nothing else
+    // to do, counted in what the window holds until then (freeing the
+    // 2,400 pieces of a project of 1,200 members took the writing thread
+    // 0.7 to 1.9 ms, while the projects behind it waited), a small one here.
+    void Discard(FinishedProject&& written) {
+        constexpr std::size_t kManyPieces = 128;
+        if (written.part.pieces.size() < kManyPieces) return;
+        const std::size_t bytes = HeldBytesOf(written);
+        std::lock_guard lock(mutex_);
+        held_bytes_ += bytes;
+        garbage_.push_back({bytes, std::move(written)});
+        WakeWorkers();
+    }
+
   private:
     // What the projects taken at once but not yet handed out may hold.
     static constexpr std::size_t kTakenBytes = std::size_t{64} << 10;
@@ -298,6 +313,14 @@ class Scheduler {
                     for (std::size_t i = 0; i < more; ++i) StartWorker();
                     Outline(started);
                     lock.lock();
+                } else if (!garbage_.empty()) {
+                    Garbage dead = std::move(garbage_.front());
+                    garbage_.pop_front();
+                    lock.unlock();
+                    dead.project = FinishedProject();
+                    lock.lock();
+                    held_bytes_ -= dead.bytes;
+                    WakeWorkers();  // room in the window
                 } else if (spare_ != nullptr && !spare_done_) {
                     lock.unlock();
                     const bool more = spare_->RunSome();
@@ -466,6 +489,7 @@ class Scheduler {
         }
         if (CanStartProject())
             tasks += std::min(projects_.size() - next_, window_size_ - window_.size());
+        tasks += garbage_.size();
         if (tasks >= idle_) {
             work_.notify_all();
             return;
@@ -496,15 +520,20 @@ class Scheduler {
     std::condition_variable writer_;  // Take and Join wait
     std::deque<Project> window_;      // started, not yet taken, in list order
     std::deque<TakenProject> taken_;  // by the writing thread, not yet handed out
-    std::size_t current_seen_ = 0;    // current_ when the writing thread last took
-    std::size_t next_ = 0;            // the next project to start
-    std::size_t current_ = 0;         // the last project started
-    std::size_t outlining_ = 0;       // project files being read
-    std::size_t held_bytes_ = 0;      // by the projects in the window
-    std::size_t idle_ = 0;            // workers waiting for a task
-    bool writer_waiting_ = false;     // in Take, for the window's first project
-    std::size_t starting_ = 0;        // workers posted to the pool, not yet working
-    std::size_t workers_ = 0;         // posted and not yet done
+    struct Garbage {
+        std::size_t bytes;  // counted in held_bytes_
+        FinishedProject project;
+    };
+    std::deque<Garbage> garbage_;   // written, for a worker to free
+    std::size_t current_seen_ = 0;  // current_ when the writing thread last took
+    std::size_t next_ = 0;          // the next project to start
+    std::size_t current_ = 0;       // the last project started
+    std::size_t outlining_ = 0;     // project files being read
+    std::size_t held_bytes_ = 0;    // by the projects in the window
+    std::size_t idle_ = 0;          // workers waiting for a task
+    bool writer_waiting_ = false;   // in Take, for the window's first project
+    std::size_t starting_ = 0;      // workers posted to the pool, not yet working
+    std::size_t workers_ = 0;       // posted and not yet done
     bool stop_ = false;
     std::exception_ptr failure_;
 };
@@ -609,6 +638,7 @@ ReportSummary RunReport(const ProjectList& projects, unsigned jobs, ReportPrinte
                     finished->part = printer.Render(std::move(*finished->report),
                                                     {.index = index, .count = projects.size()});
                 printer.Project(finished->part, out);
+                if (pooled) scheduler.Discard(std::move(*finished));
                 ++index;
             }
         } catch (...) {
