@@ -148,7 +148,9 @@ class LineWords {
   private:
     enum class Phase : std::uint8_t { kLead, kWord, kGap };
     // Written before they are read: a word's span and keyword once the
-    // word is known, the first word's start once the lead is.
+    // word is known, the first word's start once the lead is. (The keywords
+    // start as kNone all the same: in a flattened loop the compiler cannot
+    // always see that, and warns.)
     struct Span {
         std::size_t begin;
         std::size_t end;
@@ -175,7 +177,7 @@ class LineWords {
     std::uint64_t packed_ = 0;  // the open word's first bytes (PackBytes order)
     std::size_t packed_size_ = 0;
     std::array<Span, kMaxWords> spans_;
-    std::array<Keyword, kMaxWords> keywords_;
+    std::array<Keyword, kMaxWords> keywords_{};
 };
 
 // The texts whose presence anywhere in a line (case exact) makes its

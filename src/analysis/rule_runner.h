@@ -113,8 +113,10 @@ class PieceFed {
     Rule rule_;
 };
 
+// Flattened, as the fused scans are: the line's facts stay in registers
+// whatever the compiler's own measure of the rule's size.
 template <class Source, class Rule>
-typename Rule::Result RunRule(Source& source, Rule& rule) {
+LARKSPAN_FLATTEN typename Rule::Result RunRule(Source& source, Rule& rule) {
     LineReader lines(source);
     while (!rule.Done() && !lines.AtEnd())
         lines.Read([&](const Line& line, std::string_view piece, bool starts,
