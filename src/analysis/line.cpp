@@ -40,7 +40,12 @@ void LineWords::Scan(std::string_view text, std::size_t offset, int index, bool 
 }
 
 Line::Line(std::string_view first, PiecesKept& kept)
-    : raw_(first), size_(first.size()), facts_(Facts::kFirstWord), more_(true), pieces_(&kept) {
+    : raw_(first),
+      size_(first.size()),
+      facts_(Facts::kFirstWord),
+      trimmed_known_(true),
+      more_(true),
+      pieces_(&kept) {
     kept = PiecesKept();
     TakePiece(first);
 }

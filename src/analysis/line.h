@@ -30,6 +30,7 @@
 
 #include "analysis/text_ops.h"
 #include "analysis/word_table.h"
+#include "platform/inlining.h"
 #include "platform/line_scan.h"
 
 namespace larkspan::analysis {
@@ -108,7 +109,8 @@ class LineWords {
     // first at lead, a later one after the spaces and tabs that follow the
     // word before it): what Scan finds, without the stops where a piece
     // could end. A word's end is most often among its first eight bytes,
-    // which are the ones its keyword is told by.
+    // which are the ones its keyword is told by; a longer word's end is
+    // looked for sixteen bytes at a time.
     void ScanNextOfWhole(std::string_view line, std::size_t lead) {
         std::size_t at = lead;
         if (known_ > 0) {
@@ -118,7 +120,7 @@ class LineWords {
         const std::uint64_t bytes = detail::LoadUpToEight(line, at);
         const std::uint64_t separators = detail::SeparatorBytes(bytes);
         const std::size_t end = separators != 0 ? at + detail::LowestNonZeroByte(separators)
-                                                : FindWordEnd(line, at + 8);
+                                                : FindAnyByte<' ', '\t'>(line, at + 8);
         spans_[static_cast<std::size_t>(known_)] = Span{at, end};
         keywords_[static_cast<std::size_t>(known_)] = detail::ClassifyPacked(bytes, end - at);
         ++known_;
@@ -244,6 +246,8 @@ class Line {
     // min(trimmed size, kHeadSize) bytes.
     std::string_view TrimmedHead() const {
         KnowLead();
+        if (!trimmed_known_) [[unlikely]]
+            WorkOutTrimmedEnd();
         return trimmed_head_;
     }
 
@@ -255,8 +259,8 @@ class Line {
 
     // IsCommentLine: the trimmed line is not empty and begins with "'".
     bool IsComment() const {
-        const std::string_view trimmed = TrimmedHead();
-        return !trimmed.empty() && trimmed[0] == '\'';
+        const std::string_view start = TrimmedStart();
+        return !start.empty() && start[0] == '\'';
     }
 
     // The keyword the index-th word (from 0, below kMaxWords) is (see
@@ -341,24 +345,39 @@ class Line {
     }
 
     // The facts of a whole line are worked out on first use, in two steps:
-    // the leading spaces with the trimmed end and head, then the first word
-    // (a line in pieces keeps them all as its pieces pass).
+    // the leading spaces, then the first word; and apart from them the
+    // trimmed end and head (a line in pieces keeps them all as its pieces
+    // pass).
     enum class Facts : std::uint8_t { kNone, kLead, kFirstWord };
-    void KnowLead() const {
+    LARKSPAN_INLINE void KnowLead() const {
         if (facts_ == Facts::kNone) [[unlikely]]
             WorkOutLead();
     }
-    void KnowFirstWord() const {
+    LARKSPAN_INLINE void KnowFirstWord() const {
         if (facts_ != Facts::kFirstWord) [[unlikely]]
             WorkOutFirstWord();
     }
-    void WorkOutLead() const {
-        lead_ = LeadingSpaces(raw_);
-        trimmed_end_ = TrimmedEnd(raw_, lead_);
-        trimmed_head_ = std::string_view(raw_.data() + lead_, trimmed_end_ - lead_);
+    LARKSPAN_INLINE void WorkOutLead() const {
+        // Sixteen bytes at a time: most lines are indented.
+        lead_ = FindInBlocks(raw_, 0,
+                             [](const platform::ByteBlock& block) { return ~block.Equal(' '); });
         facts_ = Facts::kLead;
     }
-    void WorkOutFirstWord() const {
+    void WorkOutTrimmedEnd() const {
+        trimmed_end_ = TrimmedEnd(raw_, lead_);
+        trimmed_head_ = std::string_view(raw_.data() + lead_, trimmed_end_ - lead_);
+        trimmed_known_ = true;
+    }
+
+    // The trimmed text's first bytes as far as they are known without its
+    // end: empty exactly when it is, and beginning with the same byte.
+    std::string_view TrimmedStart() const {
+        KnowLead();
+        if (pieces_) [[unlikely]]
+            return trimmed_head_;
+        return std::string_view(raw_.data() + lead_, size_ - lead_);
+    }
+    LARKSPAN_INLINE void WorkOutFirstWord() const {
         KnowLead();
         words_.ScanNextOfWhole(raw_, lead_);
         facts_ = Facts::kFirstWord;
@@ -381,7 +400,7 @@ class Line {
     // A whole line's words are looked for as far as asked; a complete line
     // in pieces has looked for all of them. (Of a line in pieces not yet
     // complete no word may be asked.)
-    void FindWord(int index) const {
+    LARKSPAN_INLINE void FindWord(int index) const {
         KnowFirstWord();
         if (index > 0 && index >= words_.Known()) [[unlikely]] {
             assert(!pieces_);
@@ -399,6 +418,7 @@ class Line {
     std::string_view head_;                  // Head()
     mutable std::string_view trimmed_head_;  // TrimmedHead()
     mutable Facts facts_ = Facts::kNone;     // the facts worked out so far
+    mutable bool trimmed_known_ = false;     // trimmed_end_ and trimmed_head_
     mutable LineWords words_;
     mutable Tri parentheses_ = Tri::kUnknown;
     mutable Tri procedure_shape_ = Tri::kUnknown;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "analysis/memory_lines.h"
 #include "analysis/text_ops.h"
 #include "larkspan/error.h"
@@ -84,6 +88,57 @@ TEST(Line, WordsEndAtSpacesAndTabs) {
         EXPECT_EQ(line.Word(1), c.second) << '"' << c.text << '"';
         EXPECT_EQ(line.Word(2), c.third) << '"' << c.text << '"';
         EXPECT_EQ(line.TextFollowsWord(0), c.after_first) << '"' << c.text << '"';
+    }
+}
+
+// The facts a whole line finds in blocks of sixteen bytes (its leading
+// spaces, first word and the word's keyword, the trimmed text) against a
+// byte-by-byte walk: every lead from 0 to 40 spaces before first words of 0
+// to 40 bytes, each line alone in memory of its own size.
+TEST(Line, FirstWordFactsOfEveryLeadAndWordSize) {
+    const std::string_view kWords[] = {
+        "", "'", "x", "Dim", "dIm", "ENUM", "Endx", "Private", "FUNCTION", "function", "Functions"};
+    const std::string_view kTails[] = {"", " ", "   ", " Enum X", "\tSub", "  ' c  "};
+    auto upper = [](std::string_view word) {
+        std::string out(word);
+        for (char& c : out) c = UpperCase(c);
+        return out;
+    };
+    for (std::size_t lead = 0; lead <= 40; ++lead) {
+        for (std::size_t size = 0; size <= 40; ++size) {
+            for (const std::string_view tail : kTails) {
+                // Words of every size: one of the list, or letters up to size.
+                std::string word =
+                    size < std::size(kWords) ? std::string(kWords[size]) : std::string(size, 'q');
+                const std::string text = std::string(lead, ' ') + word + std::string(tail);
+                const auto bytes = std::make_unique<char[]>(text.size());  // no byte past it
+                std::copy(text.begin(), text.end(), bytes.get());
+                const Line line(std::string_view(bytes.get(), text.size()));
+                SCOPED_TRACE('"' + text + '"');
+
+                std::size_t spaces = 0;
+                while (spaces < text.size() && text[spaces] == ' ') ++spaces;
+                std::size_t end = spaces;
+                while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+                std::size_t trimmed_end = text.size();
+                while (trimmed_end > spaces && text[trimmed_end - 1] == ' ') --trimmed_end;
+                const std::string first = text.substr(spaces, end - spaces);
+                const Keyword keyword = upper(first) == "DIM"        ? Keyword::kDim
+                                        : upper(first) == "ENUM"     ? Keyword::kEnum
+                                        : upper(first) == "PRIVATE"  ? Keyword::kPrivate
+                                        : upper(first) == "FUNCTION" ? Keyword::kFunction
+                                        : upper(first) == "SUB"      ? Keyword::kSub
+                                                                     : Keyword::kNone;
+
+                EXPECT_EQ(line.IsBlank(), spaces == text.size());
+                EXPECT_EQ(line.IsComment(), spaces < text.size() && text[spaces] == '\'');
+                EXPECT_EQ(line.LeftTrimmed(), text.substr(spaces));
+                EXPECT_EQ(line.TrimmedHead(), text.substr(spaces, trimmed_end - spaces));
+                EXPECT_EQ(line.Word(0), first);
+                EXPECT_EQ(line.KeywordAt(0), keyword);
+                EXPECT_EQ(line.TextFollowsWord(0), end < text.size());
+            }
+        }
     }
 }
 
