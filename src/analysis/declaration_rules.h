@@ -52,10 +52,21 @@ inline bool IsVisibility(Keyword keyword) {
            keyword == Keyword::kGlobal;
 }
 
+// The first words a declaration line of the key word may have (see
+// DeclarationKeyIndex), as InitialsOf them.
+constexpr std::uint32_t DeclarationInitials(Keyword key, bool public_only) {
+    return public_only ? InitialsOf({key, Keyword::kPublic})
+                       : InitialsOf({key, Keyword::kPrivate, Keyword::kPublic, Keyword::kGlobal});
+}
+
 // The index of the key word of a declaration line: 0 when the first word is
 // the key, 1 when the first word is a visibility word (PUBLIC alone when
-// public_only) and the second is the key; -1 otherwise.
-inline int DeclarationKeyIndex(const Line& line, Keyword key, bool public_only) {
+// public_only) and the second is the key; -1 otherwise. initials:
+// DeclarationInitials(key, public_only).
+inline int DeclarationKeyIndex(const Line& line, Keyword key, bool public_only,
+                               std::uint32_t initials) {
+    // Most lines start with none of these words: their first byte tells.
+    if (!line.MayStartWithOneOf(initials)) return -1;
     const Keyword first = line.KeywordAt(0);
     if (first == key) return 0;
     const bool visibility = public_only ? first == Keyword::kPublic : IsVisibility(first);
@@ -83,8 +94,7 @@ class VariableDeclarationsRule {
     void Feed(const Line& line) {
         const bool code = skip_.IsCode(line);  // every line moves the skip on
         if (!counting_) return;
-        if (code && MayDeclare(line))
-            count_ = platform::Add32(count_, Items32(items_.Items()));
+        if (code && MayDeclare(line)) count_ = platform::Add32(count_, Items32(items_.Items()));
         items_ = DeclarationItemCounter();
         counting_ = false;
     }
@@ -115,6 +125,11 @@ class VariableDeclarationsRule {
     // Exact for a complete line; of a line in pieces, true while its first
     // words are not known.
     static bool MayDeclare(const Line& line) {
+        // Most lines start with none of these words: their first byte tells.
+        constexpr std::uint32_t kInitials =
+            InitialsOf({Keyword::kDim, Keyword::kConst, Keyword::kPrivate, Keyword::kPublic,
+                        Keyword::kGlobal});
+        if (!line.MayStartWithOneOf(kInitials)) return false;
         if (!line.KeywordKnown(0)) return true;
         const Keyword first = line.KeywordAt(0);
         if (first == Keyword::kDim || first == Keyword::kConst) return true;
@@ -141,10 +156,11 @@ class DeclarationRule {
         : key_(kind == DeclarationKind::kEnum   ? Keyword::kEnum
                : kind == DeclarationKind::kType ? Keyword::kType
                                                 : Keyword::kEvent),
-          public_only_(kind == DeclarationKind::kEvent) {}
+          public_only_(kind == DeclarationKind::kEvent),
+          initials_(DeclarationInitials(key_, public_only_)) {}
 
     void Feed(const Line& line) {
-        const int key = DeclarationKeyIndex(line, key_, public_only_);
+        const int key = DeclarationKeyIndex(line, key_, public_only_, initials_);
         if (key >= 0 && line.TextFollowsWord(key)) count_ = platform::Increment16(count_);
     }
     bool Done() const { return false; }
@@ -153,6 +169,7 @@ class DeclarationRule {
   private:
     Keyword key_;
     bool public_only_;
+    std::uint32_t initials_;
     std::int16_t count_ = 0;
 };
 
@@ -168,7 +185,8 @@ class DeclaredProcedureRule {
         : kind_(kind == DeclaredProcedureKind::kSub ? Keyword::kSub : Keyword::kFunction) {}
 
     void Feed(const Line& line) {
-        const int declare = DeclarationKeyIndex(line, Keyword::kDeclare, false);
+        constexpr std::uint32_t kInitials = DeclarationInitials(Keyword::kDeclare, false);
+        const int declare = DeclarationKeyIndex(line, Keyword::kDeclare, false, kInitials);
         if (declare >= 0 && line.TextFollowsWord(declare) && line.KeywordAt(declare + 1) == kind_)
             count_ = platform::Increment16(count_);
     }

@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "analysis/text_ops.h"
@@ -62,23 +63,20 @@ namespace detail {
 inline constexpr std::size_t kShortestKeyword = 3;
 inline constexpr std::size_t kLongestKeyword = 8;
 
+using KeywordTable = WordTable<Keyword, kShortestKeyword, kLongestKeyword, 1>;
+
 // No two keywords have both the same length and the same first letter, so
 // one comparison of the packed, folded word decides.
-inline constexpr WordTable<Keyword, kShortestKeyword, kLongestKeyword, 1> kKeywordTable({
-    {"DIM", Keyword::kDim},
-    {"CONST", Keyword::kConst},
-    {"PRIVATE", Keyword::kPrivate},
-    {"PUBLIC", Keyword::kPublic},
-    {"GLOBAL", Keyword::kGlobal},
-    {"ENUM", Keyword::kEnum},
-    {"TYPE", Keyword::kType},
-    {"EVENT", Keyword::kEvent},
-    {"DECLARE", Keyword::kDeclare},
-    {"SUB", Keyword::kSub},
-    {"FUNCTION", Keyword::kFunction},
-    {"PROPERTY", Keyword::kProperty},
+inline constexpr KeywordTable::Entry kKeywords[] = {
+    {"DIM", Keyword::kDim},           {"CONST", Keyword::kConst},
+    {"PRIVATE", Keyword::kPrivate},   {"PUBLIC", Keyword::kPublic},
+    {"GLOBAL", Keyword::kGlobal},     {"ENUM", Keyword::kEnum},
+    {"TYPE", Keyword::kType},         {"EVENT", Keyword::kEvent},
+    {"DECLARE", Keyword::kDeclare},   {"SUB", Keyword::kSub},
+    {"FUNCTION", Keyword::kFunction}, {"PROPERTY", Keyword::kProperty},
     {"STATIC", Keyword::kStatic},
-});
+};
+inline constexpr KeywordTable kKeywordTable(kKeywords);
 
 // The keyword of a word of the given size whose first eight bytes (or all)
 // are packed; the bytes past the word are ignored.
@@ -87,6 +85,22 @@ constexpr Keyword ClassifyPacked(std::uint64_t packed, std::size_t size) {
 }
 
 }  // namespace detail
+
+// A byte's bit in a set of first letters: bit (byte & 31), shared by a
+// letter's two cases (and by other bytes: a set tells which lines may start
+// with one of its words, not which do).
+constexpr std::uint32_t InitialBit(char c) {
+    return std::uint32_t{1} << (static_cast<unsigned char>(c) & 31);
+}
+
+// The first letters of the given keywords, as a set of InitialBit.
+constexpr std::uint32_t InitialsOf(std::initializer_list<Keyword> words) {
+    std::uint32_t initials = 0;
+    for (Keyword word : words)
+        for (const detail::KeywordTable::Entry& entry : detail::kKeywords)
+            if (entry.word == word) initials |= InitialBit(entry.key[0]);
+    return initials;
+}
 
 // The keyword a word is, without regard to letter case; kNone for any other.
 constexpr Keyword ClassifyWord(std::string_view word) {
@@ -261,6 +275,17 @@ class Line {
     bool IsComment() const {
         const std::string_view start = TrimmedStart();
         return !start.empty() && start[0] == '\'';
+    }
+
+    // False when the first word cannot be one of the keywords whose
+    // InitialsOf are given: a look at its first byte alone, before the word
+    // is looked for. (Of a line in pieces whose first word has not started:
+    // true.)
+    bool MayStartWithOneOf(std::uint32_t initials) const {
+        if (pieces_ && !words_.LeadKnown()) [[unlikely]]
+            return true;
+        const std::string_view start = TrimmedStart();
+        return !start.empty() && (initials & InitialBit(start[0])) != 0;
     }
 
     // The keyword the index-th word (from 0, below kMaxWords) is (see

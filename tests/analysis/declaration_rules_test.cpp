@@ -48,6 +48,10 @@ const Case kLines[] = {
     {"Public Property Get Name() As String", 0, 0, 0, 0, 0, 0},
     {"Private Static Sub Tick()", 0, 0, 0, 0, 0, 0},
     {"' Dim a, b", 0, 0, 0, 0, 0, 0},
+    {"const a = 1, b = 2", 2, 0, 0, 0, 0, 0},
+    {"  gLoBaL g As Long", 1, 0, 0, 0, 0, 0},
+    {"public x, y", 2, 0, 0, 0, 0, 0},
+    {"Xor = 1, 2", 0, 0, 0, 0, 0, 0},
     // Enum, Type, Event.
     {"Enum Colour", 0, 1, 0, 0, 0, 0},
     {"Public Enum Colour", 0, 1, 0, 0, 0, 0},
@@ -64,6 +68,9 @@ const Case kLines[] = {
     {"Event Changed()", 0, 0, 0, 1, 0, 0},
     {"Public Event Changed()", 0, 0, 0, 1, 0, 0},
     {"Private Event Changed()", 0, 0, 0, 0, 0, 0},
+    {"private type Point", 0, 0, 1, 0, 0, 0},
+    {"public event Changed()", 0, 0, 0, 1, 0, 0},
+    {"global enum Colour", 0, 1, 0, 0, 0, 0},
     {"Public EventChanged()", 1, 0, 0, 0, 0, 0},
     // Declare statements.
     {"Declare Sub Sleep Lib \"kernel32\" (ByVal ms As Long)", 0, 0, 0, 0, 1, 0},
@@ -73,6 +80,7 @@ const Case kLines[] = {
     {"Public Declare Function Peek Lib \"k\" (ByVal lpSub As Long) As Long", 0, 0, 0, 0, 0, 1},
     {"Public  Declare \t Sub Beep Lib \"k\" ()", 0, 0, 0, 0, 1, 0},
     {"DECLARE FUNCTION F LIB \"k\" () AS LONG", 0, 0, 0, 0, 0, 1},
+    {"private declare sub Beep lib \"k\" ()", 0, 0, 0, 0, 1, 0},
     {"Declare Subroutine X", 0, 0, 0, 0, 0, 0},
     {"Declare Sub", 0, 0, 0, 0, 1, 0},
     {"' Private Declare Sub Old Lib \"k\" ()", 0, 0, 0, 0, 0, 0},

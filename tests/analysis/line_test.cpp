@@ -123,12 +123,9 @@ TEST(Line, FirstWordFactsOfEveryLeadAndWordSize) {
                 std::size_t trimmed_end = text.size();
                 while (trimmed_end > spaces && text[trimmed_end - 1] == ' ') --trimmed_end;
                 const std::string first = text.substr(spaces, end - spaces);
-                const Keyword keyword = upper(first) == "DIM"        ? Keyword::kDim
-                                        : upper(first) == "ENUM"     ? Keyword::kEnum
-                                        : upper(first) == "PRIVATE"  ? Keyword::kPrivate
-                                        : upper(first) == "FUNCTION" ? Keyword::kFunction
-                                        : upper(first) == "SUB"      ? Keyword::kSub
-                                                                     : Keyword::kNone;
+                Keyword keyword = Keyword::kNone;
+                for (const auto& entry : detail::kKeywords)
+                    if (upper(first) == entry.key) keyword = entry.word;
 
                 EXPECT_EQ(line.IsBlank(), spaces == text.size());
                 EXPECT_EQ(line.IsComment(), spaces < text.size() && text[spaces] == '\'');
@@ -140,6 +137,31 @@ TEST(Line, FirstWordFactsOfEveryLeadAndWordSize) {
             }
         }
     }
+}
+
+TEST(Line, FirstBytesTellWhichKeywordsALineMayStartWith) {
+    // Every keyword in each letter case passes the look at its own initial.
+    for (const auto& entry : detail::kKeywords) {
+        std::string lower(entry.key);
+        for (char& c : lower) c = static_cast<char>(c | 0x20);
+        for (const std::string& text :
+             {"  " + std::string(entry.key) + " x", lower + " x", lower, "   " + lower}) {
+            SCOPED_TRACE(text);
+            const Line line(text);
+            EXPECT_TRUE(line.MayStartWithOneOf(InitialsOf({entry.word})));
+            EXPECT_EQ(line.KeywordAt(0), entry.word);
+        }
+    }
+    // No keyword starts with X, so a line starting with none passes no set of them.
+    const std::uint32_t every = InitialsOf(
+        {Keyword::kDim, Keyword::kConst, Keyword::kPrivate, Keyword::kPublic, Keyword::kGlobal,
+         Keyword::kEnum, Keyword::kType, Keyword::kEvent, Keyword::kDeclare, Keyword::kSub,
+         Keyword::kFunction, Keyword::kProperty, Keyword::kStatic});
+    for (const std::string_view text : {"", "    ", "x = 1", "   Xor", "  \tDim a"}) {
+        EXPECT_FALSE(Line(text).MayStartWithOneOf(every)) << '"' << text << '"';
+    }
+    EXPECT_FALSE(Line("Public x").MayStartWithOneOf(InitialsOf({Keyword::kDim})));
+    EXPECT_TRUE(Line("Dimension").MayStartWithOneOf(InitialsOf({Keyword::kDim})));
 }
 
 TEST(Line, ProcedureAndPropertyShapes) {
