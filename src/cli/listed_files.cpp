@@ -61,8 +61,12 @@ ListedFiles::Times ListedFiles::Add(std::string_view real_path) {
 }
 
 bool ListedFiles::Contains(std::string_view real_path) const {
+    return Contains(DigestOf(real_path));
+}
+
+bool ListedFiles::Contains(const Slot& digest) const {
     if (slots_.empty()) return false;
-    return slots_[Find(DigestOf(real_path))].low != 0;
+    return slots_[Find(digest)].low != 0;
 }
 
 }  // namespace larkspan::cli

@@ -21,18 +21,21 @@ class ListedFiles {
   public:
     enum Times { kFirstTime, kSecondTime, kMoreTimes };
 
-    Times Add(std::string_view real_path);
-    bool Contains(std::string_view real_path) const;
-    std::size_t size() const { return size_; }
-
-  private:
     // An empty slot is all zero; a used one has bit 0 of low set, bit 1 set
     // once its path was added twice; the other 126 bits are the digest.
     struct Slot {
         std::uint64_t high = 0;
         std::uint64_t low = 0;
     };
+
+    Times Add(std::string_view real_path);
+    bool Contains(std::string_view real_path) const;
+    // The same for a digest worked out ahead (on any thread) by DigestOf.
+    bool Contains(const Slot& digest) const;
     static Slot DigestOf(std::string_view real_path);
+    std::size_t size() const { return size_; }
+
+  private:
     std::size_t Find(const Slot& digest) const;  // its slot, or the empty one it would take
     void Grow();
 

@@ -496,6 +496,10 @@ bool ReportSummary::Lists(const std::string& real_path) const {
     return listings_.Contains(real_path);
 }
 
+bool ReportSummary::Lists(const ListedFiles::Slot& digest) const {
+    return listings_.Contains(digest);
+}
+
 void ReportSummary::AddUnlisted(UnlistedFile file) {
     ++totals_.unlisted_files;
     unlisted_.push_back(std::move(file));

@@ -294,6 +294,8 @@ class ReportSummary {
     void Add(ProjectTally tally);
     // Whether a reported project lists the file with this real path.
     bool Lists(const std::string& real_path) const;
+    // The same for its digest (ListedFiles::DigestOf), worked out ahead.
+    bool Lists(const ListedFiles::Slot& digest) const;
     void AddUnlisted(UnlistedFile file);
 
     const ReportTotals& Totals() const { return totals_; }

@@ -80,7 +80,7 @@ std::string FoundRealPath(MemberFileSource file) {
 class FoundRealPaths {
   public:
     FoundRealPaths(const MemberFileList& files, std::size_t begin, std::size_t count)
-        : files_(files), begin_(begin), paths_(count) {}
+        : files_(files), begin_(begin), paths_(count), digests_(count) {}
 
     // Works out a few more, on any thread; false when each is taken.
     bool RunSome() {
@@ -90,8 +90,10 @@ class FoundRealPaths {
         const std::size_t last = std::min(first + kFew, paths_.size());
         std::exception_ptr failure;
         try {
-            for (std::size_t i = first; i < last; ++i)
+            for (std::size_t i = first; i < last; ++i) {
                 paths_[i] = FoundRealPath(files_[begin_ + i]);
+                digests_[i] = ListedFiles::DigestOf(paths_[i]);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -118,11 +120,16 @@ class FoundRealPaths {
         if (failure_) std::rethrow_exception(failure_);
         return paths_;
     }
+    // Their digests, for the summary's look-up (valid once Complete returned).
+    const std::vector<ListedFiles::Slot>& Digests() const { return digests_; }
 
   private:
     const MemberFileList& files_;
     const std::size_t begin_;
     std::vector<std::string> paths_;  // of files begin_, begin_ + 1, ...
+    // And their digests, worked out with them: at the end only looked up
+    // (hashing 2,000 paths there took 0.2 ms).
+    std::vector<ListedFiles::Slot> digests_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     std::condition_variable all_done_;
@@ -575,12 +582,11 @@ void AddUnlistedFiles(const MemberFileList& member_files, WorkerPool* pool, std:
     for (std::size_t begin = 0; begin < member_files.size(); begin += kFoundBlock) {
         const std::size_t count = std::min(kFoundBlock, member_files.size() - begin);
         std::optional<FoundRealPaths> later;
-        std::vector<std::string>& real_paths =
-            (begin == 0 ? first : later.emplace(member_files, begin, count))
-                .Complete(pool, workers);
+        FoundRealPaths& found = begin == 0 ? first : later.emplace(member_files, begin, count);
+        std::vector<std::string>& real_paths = found.Complete(pool, workers);
         to_scan.clear();
         for (std::size_t i = 0; i < count; ++i)
-            if (!summary.Lists(real_paths[i]) && unlisted.insert(real_paths[i]).second)
+            if (!summary.Lists(found.Digests()[i]) && unlisted.insert(real_paths[i]).second)
                 to_scan.push_back(i);
         scanned.assign(to_scan.size(), std::nullopt);
         OnWorkers(pool, to_scan.size(), workers, [&](std::size_t i) {
