@@ -47,8 +47,11 @@ void ListedFiles::Grow() {
 }
 
 ListedFiles::Times ListedFiles::Add(std::string_view real_path) {
+    return Add(DigestOf(real_path));
+}
+
+ListedFiles::Times ListedFiles::Add(const Slot& digest) {
     if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
-    const Slot digest = DigestOf(real_path);
     Slot& slot = slots_[Find(digest)];
     if (slot.low == 0) {
         slot = digest;

@@ -29,8 +29,9 @@ class ListedFiles {
     };
 
     Times Add(std::string_view real_path);
-    bool Contains(std::string_view real_path) const;
     // The same for a digest worked out ahead (on any thread) by DigestOf.
+    Times Add(const Slot& digest);
+    bool Contains(std::string_view real_path) const;
     bool Contains(const Slot& digest) const;
     static Slot DigestOf(std::string_view real_path);
     std::size_t size() const { return size_; }

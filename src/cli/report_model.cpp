@@ -444,11 +444,16 @@ UnlistedFile ScanUnlistedFile(std::string path, std::string real_path, const std
 ProjectTally TallyProject(const ProjectReport& report) {
     ProjectTally tally;
     tally.problems = ProjectProblems(report);
+    std::size_t count = 0;
+    for (const CollectionReport& collection : report.collections)
+        if (const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members))
+            count += members->size();
+    tally.files.reserve(count);
     for (const CollectionReport& collection : report.collections) {
         const auto* members = std::get_if<std::vector<MemberReport>>(&collection.members);
         if (members == nullptr) continue;
         for (const MemberReport& member : *members) {
-            ProjectTally::File file{member.real_path, std::nullopt};
+            ProjectTally::File file{ListedFiles::DigestOf(member.real_path), std::nullopt};
             if (const auto* lines = CountOf(Metric(member.metrics, kLinesColumn)))
                 file.lines = *lines;
             tally.files.push_back(std::move(file));
@@ -461,7 +466,7 @@ void ReportSummary::Add(ProjectTally tally) {
     ++totals_.projects;
     totals_.members += tally.files.size();
     for (ProjectTally::File& file : tally.files) {
-        switch (listings_.Add(file.real_path)) {
+        switch (listings_.Add(file.digest)) {
             case ListedFiles::kFirstTime:
                 ++totals_.distinct_files;
                 if (file.lines) totals_.lines += *file.lines;

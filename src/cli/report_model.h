@@ -278,7 +278,9 @@ struct ReportTotals {
 // What one project adds to the totals, worked out where it was analysed.
 struct ProjectTally {
     struct File {
-        std::string real_path;
+        // Of its real path (ListedFiles::DigestOf): worked out on the
+        // thread that finished the project, not on the writing thread.
+        ListedFiles::Slot digest;
         std::optional<std::int32_t> lines;  // absent when they could not be counted
     };
     std::vector<File> files;  // one per member entry
