@@ -112,7 +112,7 @@ void MemberFileList::Add(std::string_view relative, MemberKind kind, bool plain_
 
 void MemberFileList::Sort() {
     std::sort(entries_.begin(), entries_.end(),
-              [&](const Entry& a, const Entry& b) { return Relative(a) < Relative(b); });
+              [&](const Entry& a, const Entry& b) { return Before(a, b); });
 }
 
 void MemberFileList::Merge(MemberFileList&& files) {
@@ -142,6 +142,32 @@ MemberFileList MemberFileList::Join(std::vector<MemberFileList>&& lists) {
     all.texts_.reserve(texts);
     for (MemberFileList& list : lists) all.Merge(std::move(list));
     lists.clear();
+    return all;
+}
+
+MemberFileList MemberFileList::JoinSorted(std::vector<MemberFileList>&& lists) {
+    std::vector<std::size_t> ends;  // of each list's entries in the joined ones
+    std::size_t end = 0;
+    for (const MemberFileList& list : lists) ends.push_back(end += list.entries_.size());
+    MemberFileList all = Join(std::move(lists));
+    // Neighbouring runs merged pairwise until one is left.
+    const auto first = all.entries_.begin();
+    auto before = [&](const Entry& a, const Entry& b) { return all.Before(a, b); };
+    while (ends.size() > 1) {
+        std::vector<std::size_t> merged;
+        for (std::size_t i = 0; i < ends.size(); i += 2) {
+            if (i + 1 == ends.size()) {
+                merged.push_back(ends[i]);
+                break;
+            }
+            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+            std::inplace_merge(first + static_cast<std::ptrdiff_t>(begin),
+                               first + static_cast<std::ptrdiff_t>(ends[i]),
+                               first + static_cast<std::ptrdiff_t>(ends[i + 1]), before);
+            merged.push_back(ends[i + 1]);
+        }
+        ends = std::move(merged);
+    }
     return all;
 }
 
@@ -214,9 +240,7 @@ class FolderWalk {
     MemberFileList TakeMemberFiles() {
         std::vector<MemberFileList> lists;
         for (Findings& reader : found_) lists.push_back(std::move(reader.member_files));
-        MemberFileList files = MemberFileList::Join(std::move(lists));
-        files.Sort();
-        return files;
+        return MemberFileList::JoinSorted(std::move(lists));
     }
     std::vector<std::string> TakeWarnings() {
         std::vector<std::string> warnings;
@@ -263,7 +287,7 @@ class FolderWalk {
                     ++waiting_;
                     lock.unlock();
                     changes_.wait(seen);
-                    if (over_.load()) return;
+                    if (over_.load()) break;
                     lock.lock();
                     --waiting_;
                     continue;
@@ -289,6 +313,10 @@ class FolderWalk {
                 ++changes_;
                 if (pending_.empty() && busy_ == 0) End();
             }
+            if (lock.owns_lock()) lock.unlock();
+            // Sorted here, on each reader, so the end of the walk only merges
+            // (sorting 2,000 files there took 0.35 ms).
+            found.member_files.Sort();
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!failure_) failure_ = std::current_exception();

@@ -113,6 +113,9 @@ class MemberFileList {
     static MemberFileList Join(std::vector<MemberFileList>&& lists);
     // Puts the files in byte order of their relative paths.
     void Sort();
+    // Lists each in that order (Sort), joined into one in that order: only
+    // merged, so that the lists can be sorted where they were made.
+    static MemberFileList JoinSorted(std::vector<MemberFileList>&& lists);
     // The files of one directory argument, added (Add) without prefixes,
     // after these: shown and on disk below the prefixes given (each ready
     // to take a relative path); real_folder: the real path of the folder
@@ -135,6 +138,8 @@ class MemberFileList {
         std::size_t first;        // its first entry
     };
     const Argument& ArgumentOf(std::size_t index) const;
+    // The order of Sort.
+    bool Before(const Entry& a, const Entry& b) const { return Relative(a) < Relative(b); }
     std::string_view Relative(const Entry& entry) const {
         return std::string_view(texts_[entry.block]).substr(entry.offset, entry.length);
     }

@@ -138,37 +138,47 @@ TEST(MemberFileList, GivesEachFileItsArgumentsPrefixesInOrder) {
 }
 
 // The lists of several readers, each long enough to fill many blocks of
-// text (and one path longer than a block), joined and sorted: every file
-// once, in byte order, with its own kind and link flag.
+// text (and one path longer than a block), joined and sorted, or sorted
+// each and merged: every file once, in byte order, with its own kind and
+// link flag.
 TEST(MemberFileList, JoinsReadersListsOfManyBlocksIntoOneSortedList) {
-    std::vector<MemberFileList> readers(3);
-    std::vector<std::tuple<std::string, MemberKind, bool>> expected;
     const MemberKind kinds[] = {MemberKind::kForm, MemberKind::kClass, MemberKind::kModule,
                                 MemberKind::kUserControl};
-    for (int i = 0; i < 6000; ++i) {
-        std::string relative = "Proj" + std::to_string(i * 7919 % 6000) + "/Forms/frm" +
-                               std::string(static_cast<std::size_t>(i % 40), 'x') + ".frm";
-        if (i == 4321) relative += std::string(70000, 'y');
-        const MemberKind kind = kinds[i % 4];
-        const bool plain = i % 3 != 0;
-        readers[static_cast<std::size_t>(i % 3)].Add(relative, kind, plain);
-        expected.emplace_back(relative, kind, plain);
-    }
-    MemberFileList joined = MemberFileList::Join(std::move(readers));
-    joined.Sort();
-    MemberFileList all;
-    all.Append("shown/", "/disk/", std::move(joined), "/real");
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(all.size(), expected.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const MemberFileSource file = all[i];
-        const auto& [relative, kind, plain] = expected[i];
-        ASSERT_EQ(file.path, "shown/" + relative) << i;
-        EXPECT_EQ(file.found_at, "/disk/" + relative);
-        EXPECT_EQ(file.kind, kind) << relative;
-        // (A path past the system's length has its real path looked up.)
-        if (relative.size() < 4096) {
-            EXPECT_EQ(file.real_path.empty(), !plain) << relative;
+    for (const bool merged : {false, true}) {
+        std::vector<MemberFileList> readers(5);
+        std::vector<std::tuple<std::string, MemberKind, bool>> expected;
+        for (int i = 0; i < 6000; ++i) {
+            std::string relative = "Proj" + std::to_string(i * 7919 % 6000) + "/Forms/frm" +
+                                   std::string(static_cast<std::size_t>(i % 40), 'x') + ".frm";
+            if (i == 4321) relative += std::string(70000, 'y');
+            const MemberKind kind = kinds[i % 4];
+            const bool plain = i % 3 != 0;
+            // Uneven lists, one of them empty.
+            readers[static_cast<std::size_t>(i % 7 % 4)].Add(relative, kind, plain);
+            expected.emplace_back(relative, kind, plain);
+        }
+        MemberFileList joined;
+        if (merged) {
+            for (MemberFileList& list : readers) list.Sort();
+            joined = MemberFileList::JoinSorted(std::move(readers));
+        } else {
+            joined = MemberFileList::Join(std::move(readers));
+            joined.Sort();
+        }
+        MemberFileList all;
+        all.Append("shown/", "/disk/", std::move(joined), "/real");
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(all.size(), expected.size()) << merged;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const MemberFileSource file = all[i];
+            const auto& [relative, kind, plain] = expected[i];
+            ASSERT_EQ(file.path, "shown/" + relative) << i << " " << merged;
+            EXPECT_EQ(file.found_at, "/disk/" + relative);
+            EXPECT_EQ(file.kind, kind) << relative;
+            // (A path past the system's length has its real path looked up.)
+            if (relative.size() < 4096) {
+                EXPECT_EQ(file.real_path.empty(), !plain) << relative;
+            }
         }
     }
 }
