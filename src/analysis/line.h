@@ -278,15 +278,20 @@ class Line {
     }
 
     // False when the first word cannot be one of the keywords whose
-    // InitialsOf are given: a look at its first byte alone, before the word
-    // is looked for. (Of a line in pieces whose first word has not started:
-    // true.)
+    // InitialsOf are given: a look at its first byte alone, made while the
+    // first word is not known. Once it is (a line in pieces knows its words
+    // as they come; see also FindFirstWord), true: the rule's own test of
+    // the word costs no more.
     bool MayStartWithOneOf(std::uint32_t initials) const {
-        if (pieces_ && !words_.LeadKnown()) [[unlikely]]
-            return true;
+        if (facts_ == Facts::kFirstWord) return true;
         const std::string_view start = TrimmedStart();
         return !start.empty() && (initials & InitialBit(start[0])) != 0;
     }
+
+    // Works out the first word now, before any rule asks for it: for a
+    // reader whose rules between them ask for every line's, so that none
+    // makes the look of MayStartWithOneOf.
+    void FindFirstWord() const { KnowFirstWord(); }
 
     // The keyword the index-th word (from 0, below kMaxWords) is (see
     // ClassifyWord); kNone past the last word.

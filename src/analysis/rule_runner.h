@@ -32,8 +32,11 @@ namespace larkspan::analysis {
 // Reads the lines of a source, each as one Line: Read gives each piece of
 // the next line to on_piece(line, piece, starts, ends) as soon as the line
 // holds it, then the complete line to on_line(line). What a line in pieces
-// keeps of them is kept here, for one line at a time.
-template <class Source>
+// keeps of them is kept here, for one line at a time. kFirstWordAhead: a
+// whole line's first word is found before the line is handed on, for the
+// fused scan, whose rules between them ask for every line's (a rule run
+// alone finds it when asked, if at all: see Line::MayStartWithOneOf).
+template <class Source, bool kFirstWordAhead = true>
 class LineReader {
   public:
     explicit LineReader(Source& source) : source_(source) {}
@@ -47,6 +50,7 @@ class LineReader {
             // A whole line of its own, which nothing out of line sees: the
             // compiler may keep its facts in registers.
             const Line line(piece.text);
+            if constexpr (kFirstWordAhead) line.FindFirstWord();
             on_piece(line, piece.text, true, true);
             on_line(line);
             return;
@@ -117,7 +121,7 @@ class PieceFed {
 // whatever the compiler's own measure of the rule's size.
 template <class Source, class Rule>
 LARKSPAN_FLATTEN typename Rule::Result RunRule(Source& source, Rule& rule) {
-    LineReader lines(source);
+    LineReader<Source, false> lines(source);
     while (!rule.Done() && !lines.AtEnd())
         lines.Read([&](const Line& line, std::string_view piece, bool starts,
                        bool ends) { FeedPieceTo(rule, line, piece, starts, ends); },

@@ -162,6 +162,11 @@ TEST(Line, FirstBytesTellWhichKeywordsALineMayStartWith) {
     }
     EXPECT_FALSE(Line("Public x").MayStartWithOneOf(InitialsOf({Keyword::kDim})));
     EXPECT_TRUE(Line("Dimension").MayStartWithOneOf(InitialsOf({Keyword::kDim})));
+    // Once the first word is known the look is not made: the word's own test decides.
+    const Line known("x = 1");
+    known.FindFirstWord();
+    EXPECT_TRUE(known.MayStartWithOneOf(every));
+    EXPECT_EQ(known.KeywordAt(0), Keyword::kNone);
 }
 
 TEST(Line, ProcedureAndPropertyShapes) {
