@@ -134,7 +134,7 @@ class LineWords {
         const std::uint64_t bytes = detail::LoadUpToEight(line, at);
         const std::uint64_t separators = detail::SeparatorBytes(bytes);
         const std::size_t end = separators != 0 ? at + detail::LowestNonZeroByte(separators)
-                                                : FindAnyByte<' ', '\t'>(line, at + 8);
+                                                : FindWordEnd(line, at + 8);
         spans_[static_cast<std::size_t>(known_)] = Span{at, end};
         keywords_[static_cast<std::size_t>(known_)] = detail::ClassifyPacked(bytes, end - at);
         ++known_;
@@ -388,9 +388,7 @@ class Line {
             WorkOutFirstWord();
     }
     LARKSPAN_INLINE void WorkOutLead() const {
-        // Sixteen bytes at a time: most lines are indented.
-        lead_ = FindInBlocks(raw_, 0,
-                             [](const platform::ByteBlock& block) { return ~block.Equal(' '); });
+        lead_ = LeadingSpaces(raw_);
         facts_ = Facts::kLead;
     }
     void WorkOutTrimmedEnd() const {

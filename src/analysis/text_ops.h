@@ -49,34 +49,25 @@ constexpr std::size_t LowestNonZeroByte(std::uint64_t x) {
 
 }  // namespace detail
 
-// The number of spaces at the start of text, eight bytes at a time (most
-// lines are indented).
-inline std::size_t LeadingSpaces(std::string_view text) {
-    for (std::size_t at = 0;; at += 8) {
-        if (at >= text.size()) return text.size();
-        // Bytes past the end are zeros, which are not spaces.
-        const std::uint64_t other = detail::LoadUpToEight(text, at) ^ detail::EightOf(' ');
-        if (other != 0) return at + detail::LowestNonZeroByte(other);
-    }
-}
-
-// The index of the first space or tab in text at or after at (text.size()
-// when there is none): where a word that starts at at ends.
-inline std::size_t FindWordEnd(std::string_view text, std::size_t at) {
-    for (;; at += 8) {
-        if (at >= text.size()) return text.size();
-        // Bytes past the end are zeros, which are neither.
-        const std::uint64_t separators = detail::SeparatorBytes(detail::LoadUpToEight(text, at));
-        if (separators != 0) return at + detail::LowestNonZeroByte(separators);
-    }
-}
-
 // The position of the first of the given bytes in text at or after at,
 // sixteen bytes at a time; text.size() when there is none.
 template <char... kBytes>
 LARKSPAN_INLINE std::size_t FindAnyByte(std::string_view text, std::size_t at) {
     return FindInBlocks(
         text, at, [](const platform::ByteBlock& block) { return (block.Equal(kBytes) | ...); });
+}
+
+// The number of spaces at the start of text, sixteen bytes at a time (most
+// lines are indented).
+LARKSPAN_INLINE std::size_t LeadingSpaces(std::string_view text) {
+    return FindInBlocks(text, 0,
+                        [](const platform::ByteBlock& block) { return ~block.Equal(' '); });
+}
+
+// The index of the first space or tab in text at or after at (text.size()
+// when there is none): where a word that starts at at ends.
+LARKSPAN_INLINE std::size_t FindWordEnd(std::string_view text, std::size_t at) {
+    return FindAnyByte<' ', '\t'>(text, at);
 }
 
 // Spaces removed at the start.
