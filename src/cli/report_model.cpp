@@ -497,10 +497,6 @@ void ReportSummary::Add(ProjectTally tally) {
     }
 }
 
-bool ReportSummary::Lists(const std::string& real_path) const {
-    return listings_.Contains(real_path);
-}
-
 bool ReportSummary::Lists(const ListedFiles::Slot& digest) const {
     return listings_.Contains(digest);
 }

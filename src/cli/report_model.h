@@ -294,9 +294,8 @@ ProjectTally TallyProject(const ProjectReport& report);
 class ReportSummary {
   public:
     void Add(ProjectTally tally);
-    // Whether a reported project lists the file with this real path.
-    bool Lists(const std::string& real_path) const;
-    // The same for its digest (ListedFiles::DigestOf), worked out ahead.
+    // Whether a reported project lists the file whose real path has this
+    // digest (ListedFiles::DigestOf, worked out ahead).
     bool Lists(const ListedFiles::Slot& digest) const;
     void AddUnlisted(UnlistedFile file);
 
